@@ -1,0 +1,34 @@
+#include "friendly_name_match.h"
+
+#include <string>
+
+namespace {
+
+// One byte per unit: the unit's low eight bits.
+std::string NarrowCopy(BSTR name, UINT cUnits, bool traceIndices) {
+    std::string szCopy(cUnits, '\0');
+    for (UINT i = 0; i < cUnits; ++i) {
+        szCopy[i] = static_cast<char>(name[i] & 0xFF);
+        if (traceIndices) std::cout << i;
+    }
+    return szCopy;
+}
+
+}  // namespace
+
+bool CompareFriendlyNames(BSTR candidate, BSTR wanted) {
+    UINT cCandidate = SysStringLen(candidate);
+    UINT cWanted = SysStringLen(wanted);
+    if (cCandidate != cWanted) return false;
+
+    std::string szCandidate = NarrowCopy(candidate, cCandidate, true);
+    std::string szWanted = NarrowCopy(wanted, cWanted, false);
+    std::cout << "\n" << szCandidate.c_str() << " " << szWanted.c_str() << "\n";
+
+    // The 8-bit copies are only for the trace: two names that differ in a unit's upper
+    // eight bits are different devices.
+    for (UINT i = 0; i < cCandidate; ++i) {
+        if (candidate[i] != wanted[i]) return false;
+    }
+    return true;
+}

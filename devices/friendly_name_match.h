@@ -1,0 +1,7 @@
+#pragma once
+
+#include "media_platform.h"
+
+// True when the device's friendly name is exactly the wanted one. Names of equal length
+// leave a trace on the console: the positions compared, then both names as 8-bit text.
+bool CompareFriendlyNames(BSTR candidate, BSTR wanted);
