@@ -28,10 +28,6 @@ HRESULT FilterGraph::QueryInterface(REFIID riid, void** ppv) {
     return E_NOINTERFACE;
 }
 
-HRESULT FilterGraph::AddFilter(IBaseFilter*, LPCWSTR) { return E_NOTIMPL; }
-
-HRESULT FilterGraph::Run() { return E_NOTIMPL; }
-
 HRESULT CreateFilterGraph(REFIID riid, void** ppv) {
     FilterGraph* graph = nullptr;
     HRESULT hr = FilterGraph::Create(&graph);

@@ -1,0 +1,3 @@
+#include "filter_graph.h"
+
+HRESULT FilterGraph::Run() { return E_NOTIMPL; }
