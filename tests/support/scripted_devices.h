@@ -1,6 +1,6 @@
 // The scripted audio test devices (tests/provider/device_script.h) for one test: a private
-// script file, and the environment under which GStreamer sees these devices and none of
-// the system's.
+// script file, and the environment under which GStreamer loads their provider, which hides
+// the system's own devices.
 #pragma once
 
 #include <string>
