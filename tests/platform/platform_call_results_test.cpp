@@ -29,8 +29,10 @@ const std::u16string kLongText(4096, u'x');
 
 // How much of the heap a piece of code keeps.
 int64_t BytesKeptBy(const std::function<void()>& code) {
-    // The thread's first allocation sets up its arena, which would count as kept.
-    std::free(std::malloc(kLongText.size() * sizeof(OLECHAR)));
+    // The thread's first allocation sets up its arena, which would count as kept. (volatile:
+    // the compiler may drop a malloc that nothing reads.)
+    void* volatile warmUp = std::malloc(kLongText.size() * sizeof(OLECHAR));
+    std::free(warmUp);
     int64_t before = HeapBytesInUse();
     code();
     return HeapBytesInUse() - before;
