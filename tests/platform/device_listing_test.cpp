@@ -11,7 +11,7 @@
 
 namespace {
 
-using testsupport::DeviceLine;
+using test_support::DeviceLine;
 
 std::string Source(const std::string& name, const std::string& element = "tone") {
     return DeviceLine("Audio/Source", name, element);
@@ -93,7 +93,7 @@ protected:
         return listing ? NextMoniker(listing.get()) : ComPtr<IMoniker>();
     }
 
-    testsupport::ScriptedDevices devices;
+    test_support::ScriptedDevices devices;
     ComPtr<ICreateDevEnum> deviceEnum;
 };
 

@@ -8,7 +8,7 @@
 
 #include "subprocess.h"
 
-namespace testsupport {
+namespace test_support {
 
 std::string DeviceLine(const std::string& deviceClass, const std::string& name, const std::string& element) {
     return deviceClass + "\t" + name + "\t" + element + "\n";
@@ -22,7 +22,7 @@ ScriptedDevices::ScriptedDevices(const std::string& script) {
     Write(script);
 }
 
-ScriptedDevices::~ScriptedDevices() { Run({"rm", "-rf", directory_}, {}); }
+ScriptedDevices::~ScriptedDevices() { testsupport::Run({"rm", "-rf", directory_}, {}); }
 
 void ScriptedDevices::Write(const std::string& script) const {
     // Written beside the script and renamed, so that a listing never reads half a script.
@@ -46,4 +46,4 @@ void ScriptedDevices::ApplyEnvironment() const {
     }
 }
 
-}  // namespace testsupport
+}  // namespace test_support

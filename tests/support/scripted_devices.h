@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace test_support {
 
 // One script line.
 std::string DeviceLine(const std::string& deviceClass, const std::string& name, const std::string& element);
@@ -35,4 +35,4 @@ private:
     std::string scriptPath_;
 };
 
-}  // namespace testsupport
+}  // namespace test_support
