@@ -48,7 +48,7 @@ std::string MakeWorkDirectory(const BenchOptions& options) {
     return pattern;
 }
 
-std::vector<std::unique_ptr<MeasuredTool>> Peers(const testsupport::PrivatePulse& pulse, const std::string& logs) {
+std::vector<std::unique_ptr<MeasuredTool>> Peers(const test_support::PrivatePulse& pulse, const std::string& logs) {
     std::vector<std::unique_ptr<MeasuredTool>> peers;
     peers.push_back(std::make_unique<ServerModule>("module-loopback (default)", pulse,
                                                    std::vector<std::string>{"module-loopback", "source=frontmic", "sink=speakers"}));
@@ -72,7 +72,7 @@ constexpr size_t kPacatPeer = 2;
 
 int RunBench(const BenchOptions& options) {
     std::string work = MakeWorkDirectory(options);
-    testsupport::PrivatePulse pulse;
+    test_support::PrivatePulse pulse;
     pulse.ApplyEnvironment();
     BenchSetup setup;
     setup.pulse = &pulse;
@@ -109,7 +109,7 @@ int RunBench(const BenchOptions& options) {
     if (options.keepDirectory)
         std::cout << "\nRecordings and logs are in " << work << "\n";
     else
-        testsupport::Run({"rm", "-rf", work}, {});
+        test_support::Run({"rm", "-rf", work}, {});
     return held ? 0 : 1;
 }
 

@@ -83,7 +83,7 @@ void CommandChain::Stop() {
     reaped_.clear();
 }
 
-ServerModule::ServerModule(std::string name, const testsupport::PrivatePulse& pulse,
+ServerModule::ServerModule(std::string name, const test_support::PrivatePulse& pulse,
                            std::vector<std::string> loadArguments)
     : MeasuredTool(std::move(name)), pulse_(pulse), loadArguments_(std::move(loadArguments)) {}
 

@@ -56,7 +56,7 @@ private:
 
 class ServerModule : public MeasuredTool {
 public:
-    ServerModule(std::string name, const testsupport::PrivatePulse& pulse, std::vector<std::string> loadArguments);
+    ServerModule(std::string name, const test_support::PrivatePulse& pulse, std::vector<std::string> loadArguments);
     ~ServerModule() override;
 
     void Start() override;
@@ -65,7 +65,7 @@ public:
     void Stop() override;
 
 private:
-    const testsupport::PrivatePulse& pulse_;
+    const test_support::PrivatePulse& pulse_;
     std::vector<std::string> loadArguments_;
     std::string index_;
 };

@@ -12,7 +12,7 @@
 #include "recording_analysis.h"
 
 struct BenchSetup {
-    const testsupport::PrivatePulse* pulse = nullptr;
+    const test_support::PrivatePulse* pulse = nullptr;
     ClickTrackShape shape;
     size_t clicksPlayed = 0;
     std::string trackPath;
