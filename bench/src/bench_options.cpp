@@ -3,16 +3,21 @@
 #include <cstdlib>
 
 const char kBenchUsage[] =
-    "usage: latency-bench --program PATH [--seconds S] [--seed N] [--keep DIR]\n"
+    "usage: latency-bench --program PATH [--seconds S] [--seed N] [--keep DIR] [--no-peers]\n"
     "  --program PATH  the built audio-passthrough to measure\n"
     "  --seconds S     how long clicks play for each tool (default 60; at least 20 clicks need 7)\n"
     "  --seed N        seed of the irregular click times (default 5)\n"
-    "  --keep DIR      keep the recordings and logs in DIR\n";
+    "  --keep DIR      keep the recordings and logs in DIR\n"
+    "  --no-peers      measure the program alone (quick runs while tuning)\n";
 
 std::optional<BenchOptions> ParseBenchOptions(int argc, char** argv, std::string* error) {
     BenchOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
+        if (word == "--no-peers") {
+            options.peers = false;
+            continue;
+        }
         if (i + 1 >= argc) {
             *error = "missing value after " + word;
             return std::nullopt;

@@ -9,6 +9,7 @@ struct BenchOptions {
     double clicksSeconds = 60;    // per tool
     unsigned seed = 5;
     std::optional<std::string> keepDirectory;  // where recordings and logs stay
+    bool peers = true;            // off: the program alone, for quick tuning runs
 };
 
 // Returns no options, with a message in error, when the line is not understood.

@@ -95,8 +95,10 @@ int RunBench(const BenchOptions& options) {
     results.methodError = MeasureSameSourceTwice(setup);
     CommandChain ours("audio-passthrough (ours)", {{options.program}}, work + "/audio-passthrough.log", true);
     results.ours = MeasureTool(ours, setup);
-    for (auto& peer : Peers(pulse, work)) results.peers.push_back(MeasureTool(*peer, setup));
-    results.pacatPair = kPacatPeer;
+    if (options.peers) {
+        for (auto& peer : Peers(pulse, work)) results.peers.push_back(MeasureTool(*peer, setup));
+        results.pacatPair = kPacatPeer;
+    }
 
     PrintTable(std::cout, results);
     std::cout << "\n";

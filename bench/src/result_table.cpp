@@ -95,7 +95,7 @@ void PrintTargets(std::ostream& out, const BenchResults& results, double clicksS
     } else {
         double fastest = fastestPeer ? results.peers[*fastestPeer].recording.latency->median : 0;
         PrintTarget(out, "median at most the fastest peer's and at most 6 ms",
-                    Ms(latency->median) + " ms against " + Ms(fastest) + " ms",
+                    Ms(latency->median) + " ms against " + (fastestPeer ? Ms(fastest) + " ms" : "no peer measured"),
                     fastestPeer && latency->median <= fastest && latency->median <= kLargestLatency);
         PrintTarget(out, "worst click within 1 ms of the median", Ms(latency->worst - latency->median) + " ms over",
                     latency->worst - latency->median <= kWorstOverMedian);
