@@ -5,15 +5,17 @@ namespace {
 // Delay against safety from gaps, from bench/latency (a private PulseAudio server, clicks
 // from the microphone's source to the speakers' monitor, 15-core virtual machine; figures
 // are median delay, breaks in the sound, processor time of the program per second of
-// sound; bench/README.md has the full table). With the values below: 16.2 to 16.9 ms, no
-// break in 30 s runs, 81 to 95 ms/s. With 2 ms capture blocks: the same delay, 131 ms/s.
-// With render blocks of 2.5 ms in a 10 ms buffer: 11 to 21 ms and 18 to 26 breaks in 30 s.
+// sound; bench/README.md has the full table). With the values below, two 60 s runs: 16.5 ms
+// every click, no drift, no break, 74 to 78 ms/s (pacat -r | pacat -p at 5 ms: 60 ms/s).
+// Smaller blocks and buffers, tried in 15 to 30 s runs, took the delay lower only until the
+// first late block, and every such setting had one: render blocks of 2.5 ms in a 10 ms
+// buffer, 11 to 21 ms and 18 to 26 breaks in 30 s; 1 ms blocks, 200 to 300 ms/s.
 
 // The capture device hands over sound in blocks of this length (µs). 2 ms blocks took no
 // delay off (16.4 ms) and cost 60% more processor time.
 constexpr gint64 CAPTURE_LATENCY_TIME_US = 5000;
 // What the capture device may hold when the stream falls behind (µs). At 10 ms it ran over
-// while the machine was busy: 8 to 35 breaks in 30 s, the delay 13.7 to 15.5 ms all the same.
+// while the machine was busy: 5 to 35 breaks in 15 to 30 s, the delay 7 to 15.5 ms.
 constexpr gint64 CAPTURE_BUFFER_TIME_US = 20000;
 // The capture device's clock runs the pipeline. The render device plays as sound arrives
 // (below), so the clock only stamps the blocks; on the render device's or the system clock
@@ -30,7 +32,7 @@ constexpr guint64 CAPTURE_QUEUE_LIMIT_NS = 20 * GST_MSECOND;
 constexpr gint64 RENDER_LATENCY_TIME_US = 5000;
 // The sound queued in the render device ahead of the speakers (µs): the cushion that keeps
 // them from running dry when a block is late. 15 ms: 26 ms and 6 breaks in 30 s; 10 ms:
-// 15 to 17 ms and 24 breaks.
+// 16.7 ms and 24 breaks in 15 s.
 constexpr gint64 RENDER_BUFFER_TIME_US = 20000;
 // The render device plays each block as soon as it arrives; the buffer above bounds the
 // delay. Played at its time on the pipeline clock instead, a block waited for the whole
