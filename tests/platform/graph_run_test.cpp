@@ -139,12 +139,42 @@ TEST_F(GraphRunTest, RunAgainOnAPlayingGraphIsAtOnceSuccess) {
 }
 
 TEST_F(GraphRunTest, GraphStillOnItsWayToPlayingAnswersSFalse) {
-    // A render device alone never receives the sound it waits for before it plays.
-    graph.Devices().Write(DeviceLine("Audio/Sink", "Speakers", "record"));
-    render = graph.Filter(CLSID_AudioRendererCategory);
-    ASSERT_TRUE(render);
-    std::string output = ConsoleTextOf([&] { RunGraph(graph.Control()); });
+    // A microphone that never delivers: the speakers wait for their first sound to play.
+    Connect("launch appsrc is-live=true format=time caps=audio/x-raw,format=S16LE,layout=interleaved,rate=48000,"
+            "channels=1",
+            "record");
+    HRESULT hr = S_OK;
+    std::string output = ConsoleTextOf([&] {
+        hr = graph.Control()->Run();
+        RunGraph(graph.Control());
+    });
+    EXPECT_EQ(hr, S_FALSE);
     EXPECT_EQ(output, LISTENING);
+}
+
+TEST_F(GraphRunTest, FilterJoinedToNothingStaysStoppedAndTheRestRuns) {
+    struct {
+        const char* title;
+        const char* deviceClass;
+        const char* element;
+        const CLSID* category;
+    } cases[] = {
+        {"a microphone alone", "Audio/Source", "tone", &CLSID_AudioInputDeviceCategory},
+        {"speakers alone", "Audio/Sink", "record", &CLSID_AudioRendererCategory},
+    };
+    for (const auto& alone : cases) {
+        SCOPED_TRACE(alone.title);
+        ScriptedGraph fresh;
+        fresh.Devices().Write(DeviceLine(alone.deviceClass, "Device", alone.element));
+        ComPtr<IBaseFilter> device = fresh.Filter(*alone.category);
+        ASSERT_TRUE(device);
+        auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(fresh.Control()->Run(), S_OK);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+        GstState state = GST_STATE_VOID_PENDING;
+        gst_element_get_state(GST_ELEMENT(OwnFilter(device.get())->Bin()), &state, nullptr, 0);
+        EXPECT_EQ(state, GST_STATE_NULL);
+    }
 }
 
 TEST_F(GraphRunTest, GraphWhoseDeviceCannotStartGivesAFailureAndNoSuccessLine) {
