@@ -132,8 +132,10 @@ TEST_F(DebianPackageTest, DependsOnThePackagesOfEveryLibraryTheCommandsLink) {
 TEST_F(DebianPackageTest, TheInstalledProgramRunsOnTheSystemsGStreamerToItsPrompt) {
     PrivatePulse pulse;
     std::string output;
-    // setsid: no terminal, so a failure would show on standard error rather than wait for Enter.
-    int status = testsupport::Run({"setsid", "--wait", root_ + "/usr/bin/audio-passthrough"}, pulse.Environment(), &output);
+    std::vector<std::string> environment = pulse.Environment();
+    // No terminal and no display: a failure would be a line on standard error, not a box that waits.
+    environment.insert(environment.end(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+    int status = testsupport::Run({"setsid", "--wait", root_ + "/usr/bin/audio-passthrough"}, environment, &output);
     EXPECT_EQ(status, 0);
     const std::string prompt = "Close the window to exit or hit any key\n";
     ASSERT_GE(output.size(), prompt.size()) << output;
