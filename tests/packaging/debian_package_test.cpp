@@ -142,5 +142,17 @@ TEST_F(DebianPackageTest, TheInstalledProgramRunsOnTheSystemsGStreamerToItsPromp
     EXPECT_EQ(output.substr(output.size() - prompt.size()), prompt) << output;
 }
 
+TEST_F(DebianPackageTest, TheInstalledDevicesCommandMarksBothDevicesOfASoundServer) {
+    PrivatePulse pulse;
+    std::vector<std::string> environment = pulse.Environment();
+    // The server's devices only, whatever else the machine has.
+    environment.push_back(
+        "GST_PLUGIN_FEATURE_RANK=alsadeviceprovider:NONE,pipewiredeviceprovider:NONE,jackdeviceprovider:NONE");
+    std::string output;
+    EXPECT_EQ(testsupport::Run({root_ + "/usr/bin/audio-passthrough-devices"}, environment, &output), 0);
+    EXPECT_NE(output.find("\n* 31 \"Front Mic (IDT High Definition \" "), std::string::npos) << output;
+    EXPECT_NE(output.find("\n* 31 \"Speakers/HP (IDT High Definitio\" "), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace testsupport
