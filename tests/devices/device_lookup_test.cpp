@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "console_text.h"
 #include "device_lookup.h"
 #include "device_routes.h"
 #include "fake_devices.h"
-#include "message_box_recorder.h"
+#include "recorded_boxes.h"
 #include "route_table.h"
-#include "stdout_capture.h"
 
 namespace {
 
@@ -45,18 +45,16 @@ protected:
     // The lookup alone, with what it wrote and reported.
     IMoniker* Find(FakeDeviceEnum& deviceEnum, const std::u16string& wanted) {
         BSTR name = SysAllocString(wanted.c_str());
-        testsupport::StdoutCapture capture;
-        IMoniker* pMoniker = FindDeviceMoniker(&deviceEnum, CLSID_AudioInputDeviceCategory, name);
-        console = capture.Finish();
+        IMoniker* pMoniker = NULL;
+        console = ConsoleTextOf([&] { pMoniker = FindDeviceMoniker(&deviceEnum, CLSID_AudioInputDeviceCategory, name); });
         SysFreeString(name);
         return pMoniker;
     }
 
     // A whole route set-up: lookup, filter, addition.
     void SetUp(FakeDeviceEnum& deviceEnum, FakeGraph& graph, int route) {
-        testsupport::StdoutCapture capture;
-        SetUpDeviceRoute(&graph, &deviceEnum, DEVICE_ROUTES[route], &deviceClsid, &device);
-        console = capture.Finish();
+        console = ConsoleTextOf(
+            [&] { SetUpDeviceRoute(&graph, &deviceEnum, DEVICE_ROUTES[route], &deviceClsid, &device); });
     }
 
     void ReleaseRoute() {
@@ -64,7 +62,14 @@ protected:
         SafeRelease(&device.pMoniker);
     }
 
-    testsupport::MessageBoxRecorder boxes;
+    // The texts of the boxes shown so far.
+    std::vector<std::u16string> BoxTexts() const {
+        std::vector<std::u16string> texts;
+        for (const test_support::ShownBox& box : boxes.Shown()) texts.push_back(box.text);
+        return texts;
+    }
+
+    test_support::RecordedBoxes boxes;
     std::string console;
     CLSID deviceClsid = {};
     RouteDevice device = {};
@@ -75,7 +80,7 @@ TEST_F(DeviceLookupTest, EmptyCategoryIsReportedAndTheMissingDeviceThen) {
     FakeGraph graph;
     SetUp(deviceEnum, graph, CAPTURE_ROUTE);
 
-    EXPECT_EQ(boxes.Texts(), (std::vector<std::u16string>{u"Unknown Error: 0x 1", TextOf(VFW_E_NOT_FOUND)}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{u"Unknown Error: 0x 1", TextOf(VFW_E_NOT_FOUND)}));
     EXPECT_EQ(console, "");
     EXPECT_EQ(device.pMoniker, nullptr);
     EXPECT_EQ(device.pFilter, nullptr);
@@ -92,7 +97,7 @@ TEST_F(DeviceLookupTest, FirstOfTwoMatchingDevicesIsTakenAndLaterOnesAreNotExami
     EXPECT_EQ(console, TraceOf(CAPTURE_NAME_UTF8, CAPTURE_NAME_UTF8) + CAPTURE_NAME_UTF8 + " found\n");
     EXPECT_EQ(deviceEnum.Uses()[2].storageOpened, 0);
     EXPECT_EQ(deviceEnum.Uses()[3].storageOpened, 0);
-    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(BoxTexts().empty());
     SafeRelease(&pMoniker);
 }
 
@@ -105,7 +110,7 @@ TEST_F(DeviceLookupTest, DeviceWithoutBagOrNameIsReportedAndTheSearchGoesOn) {
     IMoniker* pMoniker = Find(deviceEnum, CAPTURE_NAME);
 
     EXPECT_EQ(fakes::DevicePosition(pMoniker), 2);
-    EXPECT_EQ(boxes.Texts(), (std::vector<std::u16string>{TextOf(E_ACCESSDENIED), TextOf(E_INVALIDARG)}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{TextOf(E_ACCESSDENIED), TextOf(E_INVALIDARG)}));
     EXPECT_EQ(console, TraceOf(CAPTURE_NAME_UTF8, CAPTURE_NAME_UTF8) + CAPTURE_NAME_UTF8 + " found\n");
     SafeRelease(&pMoniker);
 }
@@ -117,7 +122,7 @@ TEST_F(DeviceLookupTest, OnlyNamesOf31UnitsAreTraced) {
 
     EXPECT_EQ(pMoniker, nullptr);
     EXPECT_EQ(console, TraceOf("speakers/hp (idt high definitio", RENDER_NAME_UTF8));
-    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(DeviceLookupTest, EnumerationEndingInFailureIsTheEndOfTheListWithoutReport) {
@@ -126,7 +131,7 @@ TEST_F(DeviceLookupTest, EnumerationEndingInFailureIsTheEndOfTheListWithoutRepor
 
     EXPECT_EQ(pMoniker, nullptr);
     EXPECT_EQ(console, "");
-    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(DeviceLookupTest, CaptureNameEndsInASpaceSoItsLinesCarryTwo) {
@@ -140,7 +145,7 @@ TEST_F(DeviceLookupTest, CaptureNameEndsInASpaceSoItsLinesCarryTwo) {
                            "Addition of Front Mic (IDT High Definition  successful...\n");
     EXPECT_EQ(graph.AddedNames(), std::vector<std::u16string>{CAPTURE_NAME});
     EXPECT_NE(device.pFilter, nullptr);
-    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(BoxTexts().empty());
     ReleaseRoute();
 }
 
@@ -152,7 +157,7 @@ TEST_F(DeviceLookupTest, FilterThatCannotBeMadeIsReportedAndNothingIsAdded) {
     SetUp(deviceEnum, graph, RENDER_ROUTE);
 
     EXPECT_EQ(console, TraceOf(RENDER_NAME_UTF8, RENDER_NAME_UTF8) + RENDER_NAME_UTF8 + " found\n");
-    EXPECT_EQ(boxes.Texts(), std::vector<std::u16string>{TextOf(E_OUTOFMEMORY)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{TextOf(E_OUTOFMEMORY)});
     EXPECT_NE(device.pMoniker, nullptr);
     EXPECT_EQ(device.pFilter, nullptr);
     EXPECT_TRUE(graph.AddedNames().empty());
@@ -168,12 +173,12 @@ TEST_F(DeviceLookupTest, AdditionIsReportedOnFailureAndWrittenOnAnySuccess) {
         SCOPED_TRACE(addition.addResult);
         FakeDeviceEnum deviceEnum({Named(RENDER_NAME)});
         FakeGraph graph(addition.addResult);
-        testsupport::MessageBoxRecorder additionBoxes;
+        size_t boxesBefore = boxes.Shown().size();
         SetUp(deviceEnum, graph, RENDER_ROUTE);
 
         const std::string line = "Addition of " + RENDER_NAME_UTF8 + " successful...\n";
         EXPECT_EQ(console.find(line) != std::string::npos, addition.written);
-        EXPECT_EQ(additionBoxes.Texts().size(), addition.written ? 0u : 1u);
+        EXPECT_EQ(boxes.Shown().size() - boxesBefore, addition.written ? 0u : 1u);
         ReleaseRoute();
     }
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "console_text.h"
 #include "friendly_name_match.h"
-#include "stdout_capture.h"
 
 namespace {
 
@@ -27,9 +27,8 @@ TEST_P(CompareFriendlyNamesTest, DecidesAndTraces) {
     const NameCase& nameCase = GetParam();
     BSTR candidate = SysAllocStringLen(nameCase.candidate.data(), static_cast<UINT>(nameCase.candidate.size()));
     BSTR wanted = SysAllocStringLen(nameCase.wanted.data(), static_cast<UINT>(nameCase.wanted.size()));
-    testsupport::StdoutCapture console;
-    bool equal = CompareFriendlyNames(candidate, wanted);
-    std::string trace = console.Finish();
+    bool equal = false;
+    std::string trace = ConsoleTextOf([&] { equal = CompareFriendlyNames(candidate, wanted); });
     SysFreeString(candidate);
     SysFreeString(wanted);
 

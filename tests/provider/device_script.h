@@ -1,6 +1,9 @@
 // The script of the scripted audio test devices: which devices the provider offers, in
 // which order, and what each one's element does. The provider reads the file named by
 // AUDIO_TEST_DEVICES each time it is started, so a test may rewrite it between listings.
+// The provider is the plugin in the build's tests/gst-plugins (GST_PLUGIN_PATH); it hides
+// every other provider's devices except those named in AUDIO_TEST_SHOWN_PROVIDERS
+// (comma-separated factory names). tests/support/scripted_devices.h sets all this up.
 //
 // One device per line; blank lines and lines starting with '#' are skipped. Three fields,
 // separated by tabs:

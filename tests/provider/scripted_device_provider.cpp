@@ -1,7 +1,10 @@
 // The scripted audio test devices as a GStreamer plugin: one device provider, ranked to be
 // used by every device monitor, offering the devices of the script named by
-// AUDIO_TEST_DEVICES (see device_script.h). Tests hide the system's own providers so that
-// only these devices are seen.
+// AUDIO_TEST_DEVICES (see device_script.h). It hides every other device provider, the way a
+// provider that covers another's devices does, so that a monitor shows only the script's
+// devices (the others are still started, their devices left out). Providers named in
+// AUDIO_TEST_SHOWN_PROVIDERS (factory names, comma-separated, e.g. "pulsedeviceprovider")
+// stay visible beside the script's devices.
 #include <gst/gst.h>
 
 #include <string>
@@ -28,6 +31,8 @@ G_DEFINE_TYPE(ScriptedDeviceProvider, scripted_device_provider, GST_TYPE_DEVICE_
 namespace {
 
 const char SCRIPT_VARIABLE[] = "AUDIO_TEST_DEVICES";
+const char SHOWN_PROVIDERS_VARIABLE[] = "AUDIO_TEST_SHOWN_PROVIDERS";
+const char PROVIDER_NAME[] = "scripteddeviceprovider";
 
 // Lists the script's devices; stopping the provider takes them away again.
 gboolean Start(GstDeviceProvider* provider) {
@@ -47,7 +52,7 @@ gboolean Start(GstDeviceProvider* provider) {
 }
 
 gboolean InitPlugin(GstPlugin* plugin) {
-    return gst_device_provider_register(plugin, "scripteddeviceprovider", GST_RANK_PRIMARY,
+    return gst_device_provider_register(plugin, PROVIDER_NAME, GST_RANK_PRIMARY,
                                         SCRIPTED_TYPE_DEVICE_PROVIDER);
 }
 
@@ -61,7 +66,19 @@ static void scripted_device_provider_class_init(ScriptedDeviceProviderClass* kla
                                                   "audio-passthrough developers");
 }
 
-static void scripted_device_provider_init(ScriptedDeviceProvider*) {}
+static void scripted_device_provider_init(ScriptedDeviceProvider* self) {
+    const gchar* shownList = g_getenv(SHOWN_PROVIDERS_VARIABLE);
+    gchar** shown = g_strsplit(shownList ? shownList : "", ",", -1);
+    GList* factories = gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE);
+    for (GList* item = factories; item; item = item->next) {
+        const gchar* name = GST_OBJECT_NAME(item->data);
+        if (g_strcmp0(name, PROVIDER_NAME) != 0 && !g_strv_contains(shown, name)) {
+            gst_device_provider_hide_provider(GST_DEVICE_PROVIDER(self), name);
+        }
+    }
+    gst_plugin_feature_list_free(factories);
+    g_strfreev(shown);
+}
 
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, scripteddevices, "Scripted audio test devices", InitPlugin,
                   "1.0", "unknown", PACKAGE, "audio-passthrough tests")

@@ -8,15 +8,7 @@
 
 #include "subprocess.h"
 
-namespace testsupport {
-
-namespace {
-
-// The system's audio device providers, ranked out of every device monitor's sight.
-const char HIDDEN_PROVIDERS[] =
-    "pulsedeviceprovider:NONE,alsadeviceprovider:NONE,pipewiredeviceprovider:NONE,jackdeviceprovider:NONE";
-
-}  // namespace
+namespace test_support {
 
 std::string DeviceLine(const std::string& deviceClass, const std::string& name, const std::string& element) {
     return deviceClass + "\t" + name + "\t" + element + "\n";
@@ -30,7 +22,7 @@ ScriptedDevices::ScriptedDevices(const std::string& script) {
     Write(script);
 }
 
-ScriptedDevices::~ScriptedDevices() { Run({"rm", "-rf", directory_}, {}); }
+ScriptedDevices::~ScriptedDevices() { testsupport::Run({"rm", "-rf", directory_}, {}); }
 
 void ScriptedDevices::Write(const std::string& script) const {
     // Written beside the script and renamed, so that a listing never reads half a script.
@@ -44,7 +36,7 @@ void ScriptedDevices::Write(const std::string& script) const {
 std::vector<std::string> ScriptedDevices::Environment() const {
     // A registry of its own keeps the test plugin out of the user's GStreamer cache.
     return {"GST_PLUGIN_PATH=" TEST_GST_PLUGIN_DIR, "GST_REGISTRY=" TEST_GST_REGISTRY,
-            std::string("GST_PLUGIN_FEATURE_RANK=") + HIDDEN_PROVIDERS, "AUDIO_TEST_DEVICES=" + scriptPath_};
+            "AUDIO_TEST_DEVICES=" + scriptPath_};
 }
 
 void ScriptedDevices::ApplyEnvironment() const {
@@ -54,4 +46,4 @@ void ScriptedDevices::ApplyEnvironment() const {
     }
 }
 
-}  // namespace testsupport
+}  // namespace test_support

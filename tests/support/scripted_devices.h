@@ -1,12 +1,12 @@
 // The scripted audio test devices (tests/provider/device_script.h) for one test: a private
-// script file, and the environment under which GStreamer sees these devices and none of
-// the system's.
+// script file, and the environment under which GStreamer loads their provider, which hides
+// the system's own devices.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace test_support {
 
 // One script line.
 std::string DeviceLine(const std::string& deviceClass, const std::string& name, const std::string& element);
@@ -35,4 +35,4 @@ private:
     std::string scriptPath_;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

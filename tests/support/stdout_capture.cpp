@@ -1,43 +1,58 @@
 #include "stdout_capture.h"
 
-#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
 #include <stdexcept>
 
-namespace testsupport {
+namespace test_support {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+}  // namespace
 
 StdoutCapture::StdoutCapture() {
-    char path[] = "/tmp/ap-stdout-XXXXXX";
-    file_ = mkstemp(path);
-    if (file_ < 0) throw std::runtime_error("cannot make a file for standard output");
-    unlink(path);
     std::fflush(stdout);
-    std::cout.flush();
-    std::wcout.flush();
+    file_ = memfd_create("stdout-capture", MFD_CLOEXEC);
+    if (file_ < 0) Fail("memfd_create");
     savedStdout_ = dup(STDOUT_FILENO);
-    dup2(file_, STDOUT_FILENO);
+    if (savedStdout_ < 0 || dup2(file_, STDOUT_FILENO) < 0) {
+        int error = errno;
+        ::close(file_);
+        if (savedStdout_ >= 0) ::close(savedStdout_);
+        errno = error;
+        Fail("redirect standard output");
+    }
 }
 
-StdoutCapture::~StdoutCapture() { Finish(); }
-
-std::string StdoutCapture::Finish() {
-    if (savedStdout_ < 0) return text_;
-    std::cout.flush();
-    std::wcout.flush();
+StdoutCapture::~StdoutCapture() {
     std::fflush(stdout);
     dup2(savedStdout_, STDOUT_FILENO);
-    close(savedStdout_);
-    savedStdout_ = -1;
-    lseek(file_, 0, SEEK_SET);
-    char buffer[4096];
-    ssize_t count;
-    while ((count = read(file_, buffer, sizeof buffer)) > 0) text_.append(buffer, static_cast<size_t>(count));
-    close(file_);
-    file_ = -1;
-    return text_;
+    ::close(savedStdout_);
+    ::close(file_);
 }
 
-}  // namespace testsupport
+std::string StdoutCapture::Text() const {
+    struct stat status = {};
+    if (fstat(file_, &status) != 0) Fail("fstat");
+    std::string text(static_cast<size_t>(status.st_size), '\0');
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t count = pread(file_, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        done += static_cast<size_t>(count);
+    }
+    text.resize(done);
+    return text;
+}
+
+}  // namespace test_support
