@@ -14,8 +14,9 @@
 #include "private_pulse.h"
 #include "subprocess.h"
 
-namespace testsupport {
 namespace {
+
+using testsupport::PrivatePulse;
 
 const std::vector<std::string> COMMANDS = {"audio-passthrough", "audio-passthrough-devices"};
 
@@ -155,4 +156,3 @@ TEST_F(DebianPackageTest, TheInstalledDevicesCommandMarksBothDevicesOfASoundServ
 }
 
 }  // namespace
-}  // namespace testsupport

@@ -11,8 +11,12 @@
 #include "message_box_presenter.h"
 #include "route_table.h"
 
-namespace testsupport {
 namespace {
+
+using test_support::FakeCategory;
+using test_support::FakeDevice;
+using test_support::FakeDevicePosition;
+using test_support::RegisteredDeviceEnum;
 
 const std::u16string CAPTURE_NAME = u"Front Mic (IDT High Definition ";
 const std::u16string CAPTURE_FULL_NAME = u"Front Mic (IDT High Definition Audio CODEC)";
@@ -196,4 +200,3 @@ TEST_F(DeviceListingTest, MarksTheDeviceThatTheProgramsOwnLookupReturns) {
 }
 
 }  // namespace
-}  // namespace testsupport

@@ -9,8 +9,12 @@
 #include "scripted_devices.h"
 #include "subprocess.h"
 
-namespace testsupport {
 namespace {
+
+using testsupport::PrivatePulse;
+using testsupport::Run;
+using test_support::DeviceLine;
+using test_support::ScriptedDevices;
 
 const std::string CAPTURE_HEADING =
     "Capture devices, the program takes the first one named \"Front Mic (IDT High Definition \":\n";
@@ -87,4 +91,3 @@ TEST(DevicesCommandTest, ListsTheDevicesOfAPulseAudioServerAsItNamesThem) {
 }
 
 }  // namespace
-}  // namespace testsupport

@@ -6,7 +6,7 @@
 #include "com_object.h"
 #include "com_ptr.h"
 
-namespace testsupport {
+namespace test_support {
 
 namespace {
 
@@ -149,4 +149,4 @@ int FakeDevicePosition(IMoniker* pMoniker) {
     return fake ? fake->Position() : -1;
 }
 
-}  // namespace testsupport
+}  // namespace test_support

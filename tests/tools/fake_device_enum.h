@@ -8,7 +8,7 @@
 
 #include "media_platform.h"
 
-namespace testsupport {
+namespace test_support {
 
 struct FakeDevice {
     std::u16string friendlyName;
@@ -41,4 +41,4 @@ private:
 // The position in its category of a device that a FakeCategory delivered; -1 for none.
 int FakeDevicePosition(IMoniker* pMoniker);
 
-}  // namespace testsupport
+}  // namespace test_support
