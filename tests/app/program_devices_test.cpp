@@ -120,7 +120,7 @@ TEST(ProgramDevicesTest, AbsentAndBrokenDevicesAreEachReportedAndTheRunGoesOn) {
 }
 
 TEST(ProgramDevicesTest, FindsBothDevicesOfAPrivateSoundServer) {
-    testsupport::PrivatePulse pulse;
+    test_support::PrivatePulse pulse;
     // Only the sound server's devices: nothing scripted, every other provider hidden.
     test_support::ScriptedDevices noScriptedDevices;
     std::vector<std::string> environment = noScriptedDevices.Environment();

@@ -19,8 +19,8 @@ import unittest
 from child_output import ChildOutput
 from private_desktop import ERROR_TITLE, WAIT_LIMIT_S, PrivateDesktop, wait_until
 
-NO_SOUND_DEVICES = {"GST_PLUGIN_FEATURE_RANK":
-                    "pulsedeviceprovider:NONE,alsadeviceprovider:NONE,pipewiredeviceprovider:NONE"}
+# The scripted devices' provider, with nothing scripted, hides the machine's own devices.
+NO_SOUND_DEVICES = {"AUDIO_TEST_DEVICES": "/dev/null"}
 # The first report comes from looking for the capture device: either the device enumeration
 # is not there, or the category it enumerates is empty.
 FIRST_REPORTS = ("The operation is not implemented.", "Unknown Error: 0x 1")
@@ -190,4 +190,5 @@ class ErrorWindowsTest(unittest.TestCase):
 
 if __name__ == "__main__":
     PROGRAM, ARTEFACTS = sys.argv.pop(1), sys.argv.pop(1)
+    NO_SOUND_DEVICES["GST_PLUGIN_PATH"], NO_SOUND_DEVICES["GST_REGISTRY"] = sys.argv.pop(1), sys.argv.pop(1)
     unittest.main(warnings="ignore")

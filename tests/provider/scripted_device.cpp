@@ -38,19 +38,19 @@ static void scripted_device_class_init(ScriptedDeviceClass* klass) {
 
 static void scripted_device_init(ScriptedDevice*) {}
 
-GstDevice* NewScriptedDevice(const DeviceScriptEntry& spec) {
+GstDevice* NewScriptedDevice(const DeviceScriptEntry& entry) {
     GstCaps* caps = gst_caps_new_empty_simple("audio/x-raw");
     GstStructure* properties = gst_structure_new("scripted-device", "device.api", G_TYPE_STRING, "scripted", nullptr);
     // A device left without a display name is what the script's empty name field asks for.
-    GObject* object = spec.displayName
-                          ? G_OBJECT(g_object_new(SCRIPTED_TYPE_DEVICE, "display-name", spec.displayName->c_str(),
-                                                  "device-class", spec.deviceClass.c_str(), "caps", caps,
+    GObject* object = entry.displayName
+                          ? G_OBJECT(g_object_new(SCRIPTED_TYPE_DEVICE, "display-name", entry.displayName->c_str(),
+                                                  "device-class", entry.deviceClass.c_str(), "caps", caps,
                                                   "properties", properties, nullptr))
-                          : G_OBJECT(g_object_new(SCRIPTED_TYPE_DEVICE, "device-class", spec.deviceClass.c_str(),
+                          : G_OBJECT(g_object_new(SCRIPTED_TYPE_DEVICE, "device-class", entry.deviceClass.c_str(),
                                                   "caps", caps, "properties", properties, nullptr));
     gst_caps_unref(caps);
     gst_structure_free(properties);
     ScriptedDevice* device = SCRIPTED_DEVICE(object);
-    if (spec.launchDescription) device->launchDescription = g_strdup(spec.launchDescription->c_str());
+    if (entry.launchDescription) device->launchDescription = g_strdup(entry.launchDescription->c_str());
     return GST_DEVICE(device);
 }

@@ -13,4 +13,4 @@ G_DECLARE_FINAL_TYPE(ScriptedDevice, scripted_device, SCRIPTED, DEVICE, GstDevic
 G_END_DECLS
 
 // A new floating device for the script line.
-GstDevice* NewScriptedDevice(const DeviceScriptEntry& spec);
+GstDevice* NewScriptedDevice(const DeviceScriptEntry& entry);

@@ -8,7 +8,10 @@ std::vector<std::string> HeadlessProgramEnvironment() {
     return {
         "DISPLAY",
         "WAYLAND_DISPLAY",
-        "GST_PLUGIN_FEATURE_RANK=pulsedeviceprovider:NONE,alsadeviceprovider:NONE,pipewiredeviceprovider:NONE",
+        // The scripted devices' provider, with nothing scripted, hides every other provider.
+        "GST_PLUGIN_PATH=" TEST_GST_PLUGIN_DIR,
+        "GST_REGISTRY=" TEST_GST_REGISTRY,
+        "AUDIO_TEST_DEVICES=/dev/null",
     };
 }
 

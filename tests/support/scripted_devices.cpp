@@ -22,7 +22,7 @@ ScriptedDevices::ScriptedDevices(const std::string& script) {
     Write(script);
 }
 
-ScriptedDevices::~ScriptedDevices() { testsupport::Run({"rm", "-rf", directory_}, {}); }
+ScriptedDevices::~ScriptedDevices() { test_support::Run({"rm", "-rf", directory_}, {}); }
 
 void ScriptedDevices::Write(const std::string& script) const {
     // Written beside the script and renamed, so that a listing never reads half a script.

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace testsupport {
+namespace test_support {
 
 namespace {
 
@@ -87,4 +87,4 @@ bool WaitForExit(pid_t pid, std::chrono::milliseconds limit, int* status) {
     }
 }
 
-}  // namespace testsupport
+}  // namespace test_support
