@@ -16,7 +16,7 @@
 
 namespace {
 
-using testsupport::PrivatePulse;
+using test_support::PrivatePulse;
 
 const std::vector<std::string> COMMANDS = {"audio-passthrough", "audio-passthrough-devices"};
 
@@ -46,7 +46,7 @@ std::vector<std::string> WordsOf(const std::string& text) {
 
 // Runs a shell line with its standard error joined to its standard output.
 int Shell(const std::string& line, std::string* output, const std::vector<std::string>& environment = {}) {
-    return testsupport::Run({"sh", "-c", line + " 2>&1"}, environment, output);
+    return test_support::Run({"sh", "-c", line + " 2>&1"}, environment, output);
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -73,7 +73,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         scratch_ = pattern;
         std::string output;
-        ASSERT_EQ(testsupport::Run({AP_CPACK_COMMAND, "--config", std::string(AP_BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB",
+        ASSERT_EQ(test_support::Run({AP_CPACK_COMMAND, "--config", std::string(AP_BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB",
                        "-B", scratch_ + "/out"},
                       {}, &output),
                   0)
@@ -81,9 +81,9 @@ protected:
         deb_ = FindDeb(scratch_ + "/out");
         ASSERT_FALSE(deb_.empty()) << output;
         root_ = scratch_ + "/root";
-        ASSERT_EQ(testsupport::Run({"dpkg", "-x", deb_, root_}, {}), 0);
+        ASSERT_EQ(test_support::Run({"dpkg", "-x", deb_, root_}, {}), 0);
     }
-    static void TearDownTestSuite() { testsupport::Run({"rm", "-rf", scratch_}, {}); }
+    static void TearDownTestSuite() { test_support::Run({"rm", "-rf", scratch_}, {}); }
     void SetUp() override { ASSERT_TRUE(Exists(root_ + "/usr")) << "the package was not built and unpacked"; }
 
     static std::string scratch_;
@@ -109,7 +109,7 @@ TEST_F(DebianPackageTest, InstallsBothCommandsAndTheirManualPagesInTheUsualPlace
 
 TEST_F(DebianPackageTest, DependsOnThePackagesOfEveryLibraryTheCommandsLink) {
     std::string depends;
-    ASSERT_EQ(testsupport::Run({"dpkg-deb", "--field", deb_, "Depends"}, {}, &depends), 0);
+    ASSERT_EQ(test_support::Run({"dpkg-deb", "--field", deb_, "Depends"}, {}, &depends), 0);
     std::set<std::string> dependencies = PackagesNamedIn(depends);
     for (const std::string& command : COMMANDS) {
         std::string needed;
@@ -136,7 +136,7 @@ TEST_F(DebianPackageTest, TheInstalledProgramRunsOnTheSystemsGStreamerToItsPromp
     std::vector<std::string> environment = pulse.Environment();
     // No terminal and no display: a failure would be a line on standard error, not a box that waits.
     environment.insert(environment.end(), {"DISPLAY=", "WAYLAND_DISPLAY="});
-    int status = testsupport::Run({"setsid", "--wait", root_ + "/usr/bin/audio-passthrough"}, environment, &output);
+    int status = test_support::Run({"setsid", "--wait", root_ + "/usr/bin/audio-passthrough"}, environment, &output);
     EXPECT_EQ(status, 0);
     const std::string prompt = "Close the window to exit or hit any key\n";
     ASSERT_GE(output.size(), prompt.size()) << output;
@@ -150,7 +150,7 @@ TEST_F(DebianPackageTest, TheInstalledDevicesCommandMarksBothDevicesOfASoundServ
     environment.push_back(
         "GST_PLUGIN_FEATURE_RANK=alsadeviceprovider:NONE,pipewiredeviceprovider:NONE,jackdeviceprovider:NONE");
     std::string output;
-    EXPECT_EQ(testsupport::Run({root_ + "/usr/bin/audio-passthrough-devices"}, environment, &output), 0);
+    EXPECT_EQ(test_support::Run({root_ + "/usr/bin/audio-passthrough-devices"}, environment, &output), 0);
     EXPECT_NE(output.find("\n* 31 \"Front Mic (IDT High Definition \" "), std::string::npos) << output;
     EXPECT_NE(output.find("\n* 31 \"Speakers/HP (IDT High Definitio\" "), std::string::npos) << output;
 }

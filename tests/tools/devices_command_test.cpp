@@ -11,8 +11,8 @@
 
 namespace {
 
-using testsupport::PrivatePulse;
-using testsupport::Run;
+using test_support::PrivatePulse;
+using test_support::Run;
 using test_support::DeviceLine;
 using test_support::ScriptedDevices;
 
