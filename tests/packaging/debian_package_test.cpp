@@ -99,10 +99,10 @@ TEST_F(DebianPackageTest, InstallsBothCommandsAndTheirManualPagesInTheUsualPlace
     for (const std::string& command : COMMANDS) {
         SCOPED_TRACE(command);
         EXPECT_TRUE(Exists(root_ + "/usr/bin/" + command));
-        std::string page = root_ + "/usr/share/man/man1/" + command + ".1";
+        std::string page = root_ + "/usr/share/man/man1/" + command + ".1.gz";
         ASSERT_TRUE(Exists(page));
         std::string warnings;
-        EXPECT_EQ(Shell("groff -man -ww -z " + Quoted(page), &warnings), 0);
+        EXPECT_EQ(Shell("zcat " + Quoted(page) + " | groff -man -ww -z", &warnings), 0);
         EXPECT_EQ(warnings, "");
     }
 }
