@@ -97,6 +97,7 @@ TEST_F(GraphRunTest, ToneFromTheMicrophoneArrivesAtTheSpeakers) {
                               DeviceLine("Audio/Sink", "Speakers", format.record + " file=" + recording));
         ComPtr<IBaseFilter> mic = fresh.Filter(CLSID_AudioInputDeviceCategory);
         ComPtr<IBaseFilter> speakers = fresh.Filter(CLSID_AudioRendererCategory);
+        ASSERT_TRUE(mic && speakers);
         ASSERT_TRUE(ScriptedGraph::Connect(mic.get(), speakers.get()));
         ASSERT_EQ(fresh.Control()->Run(), S_OK);
         Play(std::chrono::milliseconds(1000));
@@ -120,7 +121,7 @@ TEST_F(GraphRunTest, ToneFromTheMicrophoneArrivesAtTheSpeakers) {
 }
 
 TEST_F(GraphRunTest, FormatsThatAgreePassThroughUnconverted) {
-    Connect("tone frequency=1000 channels=2 rate=48000", "record channels=2 rate=48000");
+    ASSERT_NO_FATAL_FAILURE(Connect("tone frequency=1000 channels=2 rate=48000", "record channels=2 rate=48000"));
     ASSERT_EQ(graph.Control()->Run(), S_OK);
     for (const char* converter : {"audioconvert", "audioresample"}) {
         SCOPED_TRACE(converter);
@@ -131,7 +132,7 @@ TEST_F(GraphRunTest, FormatsThatAgreePassThroughUnconverted) {
 }
 
 TEST_F(GraphRunTest, RunAgainOnAPlayingGraphIsAtOnceSuccess) {
-    Connect("tone frequency=1000", "record");
+    ASSERT_NO_FATAL_FAILURE(Connect("tone frequency=1000", "record"));
     ASSERT_EQ(graph.Control()->Run(), S_OK);
     auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(graph.Control()->Run(), S_OK);
@@ -140,9 +141,10 @@ TEST_F(GraphRunTest, RunAgainOnAPlayingGraphIsAtOnceSuccess) {
 
 TEST_F(GraphRunTest, GraphStillOnItsWayToPlayingAnswersSFalse) {
     // A microphone that never delivers: the speakers wait for their first sound to play.
-    Connect("launch appsrc is-live=true format=time caps=audio/x-raw,format=S16LE,layout=interleaved,rate=48000,"
-            "channels=1",
-            "record");
+    ASSERT_NO_FATAL_FAILURE(
+        Connect("launch appsrc is-live=true format=time caps=audio/x-raw,format=S16LE,layout=interleaved,rate=48000,"
+                "channels=1",
+                "record"));
     HRESULT hr = S_OK;
     std::string output = ConsoleTextOf([&] {
         hr = graph.Control()->Run();
@@ -197,6 +199,7 @@ TEST_F(GraphRunTest, GraphWhoseDeviceCannotStartGivesAFailureAndNoSuccessLine) {
                               DeviceLine("Audio/Sink", "Speakers", broken.renderElement));
         ComPtr<IBaseFilter> mic = fresh.Filter(CLSID_AudioInputDeviceCategory);
         ComPtr<IBaseFilter> speakers = fresh.Filter(CLSID_AudioRendererCategory);
+        ASSERT_TRUE(mic && speakers);
         ASSERT_TRUE(ScriptedGraph::Connect(mic.get(), speakers.get()));
         test_support::RecordedBoxes boxes;
 
@@ -213,7 +216,7 @@ TEST_F(GraphRunTest, GraphWhoseDeviceCannotStartGivesAFailureAndNoSuccessLine) {
 }
 
 TEST_F(GraphRunTest, NothingPilesUpOnTheBusWhileTheGraphPlays) {
-    Connect("tone frequency=1000", "record");
+    ASSERT_NO_FATAL_FAILURE(Connect("tone frequency=1000", "record"));
     ASSERT_EQ(graph.Control()->Run(), S_OK);
     Play(std::chrono::milliseconds(500));
     GstBus* bus = gst_pipeline_get_bus(PipelineOf(graph.Graph()));
@@ -222,7 +225,7 @@ TEST_F(GraphRunTest, NothingPilesUpOnTheBusWhileTheGraphPlays) {
 }
 
 TEST_F(GraphRunTest, LettingGoInTheProgramsOrderStopsTheSoundAndFreesEveryElement) {
-    Connect("tone frequency=1000", "record");
+    ASSERT_NO_FATAL_FAILURE(Connect("tone frequency=1000", "record"));
     bool freed[2] = {false, false};
     GstElement* devices[2] = {ElementMadeBy(capture.get(), "audiotestsrc"), ElementMadeBy(render.get(), "filesink")};
     for (int i = 0; i < 2; ++i) {
