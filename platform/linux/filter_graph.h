@@ -43,6 +43,8 @@ private:
     std::u16string UniqueName(const std::u16string& wanted) const;
     // Takes every filter out of the pipeline and out of the graph.
     void ReleaseMembers();
+    // Keeps each filter whose pin is joined to nothing out of the state changes.
+    void HoldBackUnconnectedFilters();
 
     GstHolder<GstPipeline> pipeline_;
     // The filters in the graph, each held until the graph goes.

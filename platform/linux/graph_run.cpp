@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "device_filter.h"
 #include "filter_graph.h"
 
 namespace {
@@ -9,8 +10,18 @@ constexpr std::chrono::milliseconds START_LIMIT{2000};
 
 }  // namespace
 
+// A filter with nothing to stream to or from stays stopped: its device is not opened, and
+// the graph does not wait for sound that can never reach it.
+void FilterGraph::HoldBackUnconnectedFilters() {
+    for (const Member& member : members_) {
+        DeviceFilter* filter = member.filter.get();
+        gst_element_set_locked_state(GST_ELEMENT(filter->Bin()), !gst_pad_is_linked(filter->Pad()));
+    }
+}
+
 HRESULT FilterGraph::Run() {
     if (!bus_) bus_ = std::make_unique<GraphBus>(pipeline_.get());
+    HoldBackUnconnectedFilters();
     bus_->ForgetFailure();
     GstElement* pipeline = GST_ELEMENT(pipeline_.get());
     HRESULT hr = gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE
