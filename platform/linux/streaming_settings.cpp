@@ -6,15 +6,16 @@ namespace {
 // from the microphone's source to the speakers' monitor, 15-core virtual machine). Figures
 // are the median delay, the breaks in the sound from its start on, and the program's
 // processor time per second of sound (pacat -r | pacat -p at 5 ms: 57 to 62 ms/s);
-// bench/README.md has the full table. With the values below: 16.1 ms for every click, no
-// break, 73 ms/s in 30 s runs. Before, with the render device playing to the clock: 40 to
-// 58 ms, the first sound 650 ms after start, and a dozen splices in its first half second
-// while the render device slewed to the capture clock.
+// bench/README.md has the full table. With the values below: 16.1 ms for every click and no
+// break in a 30 s run; in the 60 s run of the table 33 ms after late blocks had added 23 ms,
+// 4 breaks; 73 to 79 ms/s; the first sound 11 ms after start. Before, with the render device
+// playing to the clock: 40 to 58 ms, the first sound 650 ms after start, and a dozen splices
+// in its first half second while the render device slewed to the capture clock.
 
 // The capture device hands over sound in blocks of this length (µs). Blocks as long as the
-// render device's (5 ms) left, one start in two with eight programs starting at once, a gap
-// of one block in the first tenth of a second; 4 ms and 3 ms left none in ten. 2.5 ms: the
-// same delay at 95 to 112 ms/s.
+// render device's (5 ms) kept 16.5 ms and no break through two 60 s runs, but left, one start
+// in two with eight programs starting at once, a gap of one block in the first tenth of a
+// second; 4 ms left none in ten starts. 3 ms: 18.9 ms, 2 breaks in 60 s, 115 ms/s.
 constexpr gint64 CAPTURE_LATENCY_TIME_US = 4000;
 // What the capture device may hold when the stream falls behind (µs). At 10 ms it ran over
 // while the machine was busy: 5 to 35 breaks in 15 to 30 s.
