@@ -2,11 +2,15 @@
 
 #include "builtin_classes.h"
 #include "com_ptr.h"
+#include "device_filter.h"
 #include "gstreamer_runtime.h"
 
 FilterGraph::FilterGraph(GstPipeline* pipeline) : pipeline_(pipeline) {}
 
-FilterGraph::~FilterGraph() { gst_element_set_state(GST_ELEMENT(pipeline_.get()), GST_STATE_NULL); }
+FilterGraph::~FilterGraph() {
+    gst_element_set_state(GST_ELEMENT(pipeline_.get()), GST_STATE_NULL);
+    ReleaseMembers();
+}
 
 HRESULT FilterGraph::Create(FilterGraph** ppGraph) {
     *ppGraph = nullptr;

@@ -3,9 +3,15 @@
 
 #include <gst/gst.h>
 
+#include <string>
+#include <vector>
+
 #include "com_object.h"
+#include "com_ptr.h"
 #include "directshow.h"
 #include "gst_holders.h"
+
+class DeviceFilter;
 
 class FilterGraph final : public ComObject<IGraphBuilder, IMediaControl> {
 public:
@@ -13,6 +19,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
 
+    // Only the platform's own filters can join; a name already taken is made unique and
+    // answered with VFW_S_DUPLICATE_NAME.
     HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter* pFilter, LPCWSTR pName) override;
     HRESULT STDMETHODCALLTYPE Run() override;
 
@@ -22,5 +30,17 @@ private:
     explicit FilterGraph(GstPipeline* pipeline);
     ~FilterGraph() override;
 
+    struct Member {
+        ComPtr<DeviceFilter> filter;
+        std::u16string name;
+    };
+
+    bool IsNameTaken(const std::u16string& name) const;
+    std::u16string UniqueName(const std::u16string& wanted) const;
+    // Takes every filter out of the pipeline and out of the graph.
+    void ReleaseMembers();
+
     GstHolder<GstPipeline> pipeline_;
+    // The filters in the graph, each held until the graph goes.
+    std::vector<Member> members_;
 };

@@ -32,7 +32,13 @@ void InstallRestoringHandlers() {
     action.sa_handler = RestoreAndReraise;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the program was started with ignored (a background job's SIGINT, nohup's
+        // SIGHUP) must stay ignored: the handler would end the process where it would not.
+        struct sigaction inherited = {};
+        if (sigaction(signalNumber, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+        sigaction(signalNumber, &action, nullptr);
+    }
 }
 
 struct SingleKeyInput {

@@ -120,7 +120,7 @@ protected:
     bool Said(const std::string& part) const { return StatusLines().find(part) != std::string::npos; }
 
     StandardErrorCapture stderr_;
-    testsupport::PrivatePulse pulse_;
+    test_support::PrivatePulse pulse_;
     GstHolder<GstPipeline> pipeline_;
     GstElement* source_ = nullptr;
     GstElement* sink_ = nullptr;

@@ -15,7 +15,7 @@
 
 #include "subprocess.h"
 
-namespace testsupport {
+namespace test_support {
 
 namespace {
 
@@ -112,4 +112,4 @@ void PrivatePulse::Stop() {
     pid_ = -1;
 }
 
-}  // namespace testsupport
+}  // namespace test_support

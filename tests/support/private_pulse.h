@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace test_support {
 
 class PrivatePulse {
 public:
@@ -50,4 +50,4 @@ private:
     pid_t pid_ = -1;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

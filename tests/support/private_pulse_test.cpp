@@ -5,7 +5,7 @@
 
 #include "subprocess.h"
 
-namespace testsupport {
+namespace test_support {
 namespace {
 
 TEST(PrivatePulseTest, OffersTheProgramsDevicesAndStopsByItsProcessId) {
@@ -32,4 +32,4 @@ TEST(PrivatePulseTest, ComesBackAfterBeingKilled) {
 }
 
 }  // namespace
-}  // namespace testsupport
+}  // namespace test_support

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace test_support {
 
 // Starts command[0] (looked up on PATH) with the current environment plus these
 // "NAME=value" entries; standard input is /dev/null. Returns the process id.
@@ -24,4 +24,4 @@ bool IsAlive(pid_t pid);
 // Waits for the child to end; returns false when it is still running after the limit.
 bool WaitForExit(pid_t pid, std::chrono::milliseconds limit, int* status = nullptr);
 
-}  // namespace testsupport
+}  // namespace test_support

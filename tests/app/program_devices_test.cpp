@@ -1,0 +1,137 @@
+// The built program finding its two devices: exact standard output from the start to the
+// prompt, with scripted devices and with a private sound server.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "private_pulse.h"
+#include "program_session.h"
+#include "pty_process.h"
+#include "scripted_devices.h"
+
+namespace {
+
+using test_support::DeviceLine;
+using test_support::PtyOptions;
+using test_support::PtyProcess;
+
+const std::string PROMPT = "Close the window to exit or hit any key\n";
+const std::string POSITIONS_OF_31 = "0123456789101112131415161718192021222324252627282930";
+const std::string CAPTURE_NAME = "Front Mic (IDT High Definition ";
+const std::string RENDER_NAME = "Speakers/HP (IDT High Definitio";
+
+std::string Trace(const std::string& candidate, const std::string& wanted) {
+    return POSITIONS_OF_31 + "\n" + candidate + " " + wanted + "\n";
+}
+
+std::string FoundAndAdded(const std::string& name) {
+    return name + " found\nDevice initiation successful...\nAddition of " + name + " successful...\n";
+}
+
+// What the program writes after the two routes: the connection's lines, then the prompt.
+// Which of the connection's lines appear is not this test's concern.
+bool IsConnectionLine(const std::string& line) {
+    static const std::set<std::string> lines = {
+        "Input Pin Enumeration successful...", "Capture pin found", "Output Pin Enumeration successful...",
+        "Audio Input Pin (rendered) found",    "Pin connection successful...", "You must be listening to something!!!"};
+    return lines.count(line) > 0;
+}
+
+// Checks that output is routeLines, then connection lines only, then the prompt.
+void ExpectRoutesThenPrompt(const std::string& output, const std::string& routeLines) {
+    ASSERT_EQ(output.substr(0, routeLines.size()), routeLines) << output;
+    ASSERT_GE(output.size(), routeLines.size() + PROMPT.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - PROMPT.size()), PROMPT) << output;
+    std::istringstream between(output.substr(routeLines.size(), output.size() - routeLines.size() - PROMPT.size()));
+    for (std::string line; std::getline(between, line);) EXPECT_TRUE(IsConnectionLine(line)) << line;
+}
+
+// The boxes shown, in order: without a terminal to draw on, each is a line on standard error
+// (the first may follow the echo of the key typed ahead).
+std::vector<std::string> BoxesOf(const std::string& terminalOutput) {
+    const std::string caption = "Error!: ";
+    std::vector<std::string> boxes;
+    std::istringstream lines(terminalOutput);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t at = line.find(caption);
+        if (at != std::string::npos) boxes.push_back(line.substr(at + caption.size()));
+    }
+    return boxes;
+}
+
+// The texts of the failures that finding a device, binding it or adding it can bring.
+bool IsRouteFailure(const std::string& box) {
+    static const std::set<std::string> texts = {
+        "Unknown Error: 0x 1", "The requested object was not found.",
+        "The audio devices cannot be listed: no device service could be started.",
+        "The device has no value for the requested property.",
+        "The device cannot be opened: it is not connected or not available.", "An argument is not valid."};
+    return texts.count(box) > 0;
+}
+
+// Runs the program to its end: a key is already waiting, and error boxes wait for nobody.
+struct ProgramRun {
+    std::string output;
+    std::vector<std::string> boxes;
+};
+
+ProgramRun RunProgram(const std::vector<std::string>& environment) {
+    PtyOptions options;
+    options.environment = test_support::HeadlessProgramEnvironment();
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+    options.controllingTerminal = false;
+    options.separateStdout = true;
+    options.typeAhead = "k";
+    PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
+    EXPECT_TRUE(program.WaitForExit().Exited(0)) << program.TerminalOutput();
+    return {program.StandardOutput(), BoxesOf(program.TerminalOutput())};
+}
+
+TEST(ProgramDevicesTest, FindsBothScriptedDevicesByTheirCutNames) {
+    test_support::ScriptedDevices devices(
+        DeviceLine("Audio/Source", "Line In (IDT High Definition Audio CODEC)", "tone") +
+        DeviceLine("Audio/Source", "Mic", "tone") + DeviceLine("Audio/Source", "", "tone") +
+        DeviceLine("Audio/Source", "Front Mic (IDT High Definition Audio CODEC)", "tone frequency=1000") +
+        DeviceLine("Audio/Source", "Front Mic (IDT High Definition Audio CODEC)", "broken") +
+        DeviceLine("Audio/Sink", "Speakers/HP (IDT High Definition Audio CODEC)", "record"));
+    ProgramRun run = RunProgram(devices.Environment());
+
+    ExpectRoutesThenPrompt(run.output, Trace("Line In (IDT High Definition Au", CAPTURE_NAME) +
+                                           Trace(CAPTURE_NAME, CAPTURE_NAME) + FoundAndAdded(CAPTURE_NAME) +
+                                           Trace(RENDER_NAME, RENDER_NAME) + FoundAndAdded(RENDER_NAME));
+    ASSERT_FALSE(run.boxes.empty());
+    EXPECT_EQ(run.boxes[0], "The device has no value for the requested property.");
+}
+
+TEST(ProgramDevicesTest, AbsentAndBrokenDevicesAreEachReportedAndTheRunGoesOn) {
+    test_support::ScriptedDevices devices(
+        DeviceLine("Audio/Sink", "Speakers/HP (IDT High Definition Audio CODEC)", "broken"));
+    ProgramRun run = RunProgram(devices.Environment());
+
+    ExpectRoutesThenPrompt(run.output, Trace(RENDER_NAME, RENDER_NAME) + RENDER_NAME + " found\n");
+    ASSERT_GE(run.boxes.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(run.boxes.begin(), run.boxes.begin() + 3),
+              (std::vector<std::string>{"Unknown Error: 0x 1", "The requested object was not found.",
+                                        "The device cannot be opened: it is not connected or not available."}));
+}
+
+TEST(ProgramDevicesTest, FindsBothDevicesOfAPrivateSoundServer) {
+    test_support::PrivatePulse pulse;
+    // Only the sound server's devices: nothing scripted, every other provider hidden.
+    test_support::ScriptedDevices noScriptedDevices;
+    std::vector<std::string> environment = noScriptedDevices.Environment();
+    environment.push_back("AUDIO_TEST_SHOWN_PROVIDERS=pulsedeviceprovider");
+    for (const std::string& entry : pulse.Environment()) environment.push_back(entry);
+    ProgramRun run = RunProgram(environment);
+
+    // "Monitor of Feed" comes first and is too short to be traced; the microphone is next.
+    ExpectRoutesThenPrompt(run.output, Trace(CAPTURE_NAME, CAPTURE_NAME) + FoundAndAdded(CAPTURE_NAME) +
+                                           Trace(RENDER_NAME, RENDER_NAME) + FoundAndAdded(RENDER_NAME));
+    for (const std::string& box : run.boxes) EXPECT_FALSE(IsRouteFailure(box)) << box;
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The run from start-up to teardown, on test doubles registered as the platform's classes.
+#include "audio_passthrough.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "counted_object.h"
+#include "recorded_boxes.h"
+#include "stdin_pipe.h"
+#include "stdout_capture.h"
+
+namespace {
+
+using test_support::ClassRegistration;
+using test_support::CountedObject;
+using test_support::FakeClassFactory;
+using test_support::RecordedBoxes;
+using test_support::StdinPipe;
+using test_support::StdoutCapture;
+
+const char kPrompt[] = "Close the window to exit or hit any key\n";
+
+class FakeGraph final : public CountedObject<IGraphBuilder, IMediaControl> {
+public:
+    // What asking for the run control answers.
+    HRESULT controlAnswer = S_OK;
+    int controlQueries = 0;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid == IID_IUnknown || riid == IID_IFilterGraph || riid == IID_IGraphBuilder) {
+            return Give(static_cast<IGraphBuilder*>(this), ppv);
+        }
+        if (riid != IID_IMediaControl) return E_NOINTERFACE;
+        ++controlQueries;
+        return FAILED(controlAnswer) ? controlAnswer : Give(static_cast<IMediaControl*>(this), ppv);
+    }
+    HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter*, LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Run() override { return S_OK; }
+};
+
+// A system with no devices at all.
+class FakeDeviceEnum final : public CountedObject<ICreateDevEnum> {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_ICreateDevEnum) return Give(static_cast<ICreateDevEnum*>(this), ppv);
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT STDMETHODCALLTYPE CreateClassEnumerator(REFCLSID, IEnumMoniker** ppEnumMoniker, DWORD) override {
+        *ppEnumMoniker = nullptr;
+        return S_FALSE;
+    }
+};
+
+// The platform's two classes, replaced by doubles for one run; a class given a failure fails
+// to create.
+class FakePlatform {
+public:
+    FakePlatform(HRESULT graphFailure, HRESULT devicesFailure)
+        : graphFactory_(FactoryFor(static_cast<IGraphBuilder*>(&graph), graphFailure)),
+          devicesFactory_(FactoryFor(&devices, devicesFailure)),
+          graphClass_(CLSID_FilterGraph, graphFactory_.get()),
+          devicesClass_(CLSID_SystemDeviceEnum, devicesFactory_.get()) {}
+
+    int GraphCreations() const { return graphFactory_->CreateCalls(); }
+    int DeviceEnumCreations() const { return devicesFactory_->CreateCalls(); }
+    bool Registered() const { return graphClass_.Result() == S_OK && devicesClass_.Result() == S_OK; }
+
+    FakeGraph graph;
+    FakeDeviceEnum devices;
+
+private:
+    static std::unique_ptr<FakeClassFactory> FactoryFor(IUnknown* instance, HRESULT failure) {
+        return FAILED(failure) ? std::make_unique<FakeClassFactory>(failure)
+                               : std::make_unique<FakeClassFactory>(instance);
+    }
+
+    std::unique_ptr<FakeClassFactory> graphFactory_;
+    std::unique_ptr<FakeClassFactory> devicesFactory_;
+    ClassRegistration graphClass_;
+    ClassRegistration devicesClass_;
+};
+
+// The run on a thread of its own, which finds the object runtime as `apartment` says.
+enum class Apartment { Fresh, Multithreaded };
+
+HRESULT RunOnNewThread(Apartment apartment) {
+    HRESULT result = E_UNEXPECTED;
+    std::thread([&] {
+        if (apartment == Apartment::Multithreaded) CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        result = RunAudioPassthrough();
+    }).join();
+    return result;
+}
+
+std::u16string PlatformTextOf(HRESULT hr) {
+    WCHAR buffer[MAX_ERROR_TEXT_LEN];
+    DWORD count = AMGetErrorTextW(hr, buffer, MAX_ERROR_TEXT_LEN);
+    return std::u16string(buffer, count);
+}
+
+struct StartUpFailure {
+    const char* name;
+    int failingStep;
+    HRESULT code;
+    std::u16string shown;
+    int exitStatus;
+};
+
+void PrintTo(const StartUpFailure& row, std::ostream* out) { *out << row.name; }
+
+const StartUpFailure kStartUpFailures[] = {
+    {"ObjectRuntimeInAnotherMode", 1, RPC_E_CHANGED_MODE, PlatformTextOf(RPC_E_CHANGED_MODE), 0x06},
+    {"NoFilterGraph", 2, E_OUTOFMEMORY, PlatformTextOf(E_OUTOFMEMORY), 0x0E},
+    {"NoDeviceEnumerator", 3, E_ACCESSDENIED, PlatformTextOf(E_ACCESSDENIED), 0x05},
+    {"NoRunControl", 4, E_NOINTERFACE, PlatformTextOf(E_NOINTERFACE), 0x02},
+    {"NoDeviceEnumeratorWithAnUnknownCode", 3, MakeResult(0x80040100), u"Unknown Error: 0x80040100", 1},
+};
+
+class StartUpFailureTest : public testing::TestWithParam<StartUpFailure> {};
+
+TEST_P(StartUpFailureTest, ReportsOnceWritesNothingAndReleasesAll) {
+    const StartUpFailure& row = GetParam();
+    StdoutCapture captured;
+    RecordedBoxes boxes;
+    FakePlatform platform(row.failingStep == 2 ? row.code : S_OK, row.failingStep == 3 ? row.code : S_OK);
+    platform.graph.controlAnswer = row.failingStep == 4 ? row.code : S_OK;
+    ASSERT_TRUE(platform.Registered());
+
+    HRESULT result = RunOnNewThread(row.failingStep == 1 ? Apartment::Multithreaded : Apartment::Fresh);
+
+    EXPECT_EQ(result, row.code) << std::hex << result;
+    EXPECT_EQ(static_cast<uint8_t>(ExitStatusFromResult(result)), row.exitStatus);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, row.shown);
+    EXPECT_EQ(boxes.Shown()[0].caption, u"Error!");
+    std::cout.flush();
+    EXPECT_EQ(captured.Text(), "");
+
+    // The steps after the failing one are not attempted.
+    EXPECT_EQ(platform.GraphCreations(), row.failingStep >= 2 ? 1 : 0);
+    EXPECT_EQ(platform.DeviceEnumCreations(), row.failingStep >= 3 ? 1 : 0);
+    EXPECT_EQ(platform.graph.controlQueries, row.failingStep >= 4 ? 1 : 0);
+    EXPECT_EQ(platform.graph.References(), 0);
+    EXPECT_EQ(platform.devices.References(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StartUpFailureTest, testing::ValuesIn(kStartUpFailures),
+                         [](const testing::TestParamInfo<StartUpFailure>& info) { return std::string(info.param.name); });
+
+TEST(StartUpTest, AKeyPendingBeforeThePromptEndsTheRunAndStaysUnread) {
+    StdoutCapture captured;
+    RecordedBoxes boxes;
+    FakePlatform platform(S_OK, S_OK);
+    ASSERT_TRUE(platform.Registered());
+    StdinPipe input;
+    input.Write("k");
+
+    EXPECT_EQ(RunOnNewThread(Apartment::Fresh), S_OK);
+
+    const std::string output = captured.Text();
+    ASSERT_GE(output.size(), sizeof kPrompt - 1);
+    EXPECT_EQ(output.substr(output.size() - (sizeof kPrompt - 1)), kPrompt) << "the prompt comes last";
+    EXPECT_EQ(input.TakePending(), "k");
+    EXPECT_EQ(platform.graph.References(), 0);
+    EXPECT_EQ(platform.devices.References(), 0);
+}
+
+TEST(StartUpTest, TheEndOfInputCountsAsAKey) {
+    RecordedBoxes boxes;
+    FakePlatform platform(S_OK, S_OK);
+    ASSERT_TRUE(platform.Registered());
+    StdinPipe input;
+    input.CloseWriter();
+    EXPECT_EQ(RunOnNewThread(Apartment::Fresh), S_OK);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "device_script.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using Options = std::map<std::string, std::string>;
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) return fields;
+        start = tab + 1;
+    }
+}
+
+bool ParseOptions(std::istringstream& words, Options* options, std::string* error) {
+    std::string word;
+    while (words >> word) {
+        size_t equals = word.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            *error = "option without a value: " + word;
+            return false;
+        }
+        (*options)[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    return true;
+}
+
+// Takes the option out of the set, so that what is left over is unknown.
+bool TakeNumber(Options* options, const std::string& key, double fallback, double* value, std::string* error) {
+    auto found = options->find(key);
+    if (found == options->end()) {
+        *value = fallback;
+        return true;
+    }
+    const char* text = found->second.c_str();
+    char* end = nullptr;
+    errno = 0;
+    *value = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || *value < 0) {
+        *error = "not a number: " + key + "=" + found->second;
+        return false;
+    }
+    options->erase(found);
+    return true;
+}
+
+bool NoneLeft(const Options& options, std::string* error) {
+    if (options.empty()) return true;
+    *error = "unknown option: " + options.begin()->first;
+    return false;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\') quoted += '\\';
+        quoted += ch;
+    }
+    return quoted + "\"";
+}
+
+std::string Integer(double value) { return std::to_string(static_cast<long>(value)); }
+
+bool ToneDescription(Options options, std::string* description, std::string* error) {
+    double frequency, channels, rate, volume;
+    if (!TakeNumber(&options, "frequency", 440, &frequency, error) ||
+        !TakeNumber(&options, "channels", 2, &channels, error) || !TakeNumber(&options, "rate", 48000, &rate, error) ||
+        !TakeNumber(&options, "volume", 0.8, &volume, error) || !NoneLeft(options, error)) {
+        return false;
+    }
+    std::ostringstream text;
+    text << "audiotestsrc is-live=true freq=" << frequency << " volume=" << volume
+         << " ! capsfilter caps=" << Quoted("audio/x-raw,rate=" + Integer(rate) + ",channels=" + Integer(channels));
+    *description = text.str();
+    return true;
+}
+
+bool RecordDescription(Options options, std::string* description, std::string* error) {
+    std::string file;
+    auto found = options.find("file");
+    if (found != options.end()) {
+        file = found->second;
+        options.erase(found);
+    }
+    double channels, rate;
+    if (!TakeNumber(&options, "channels", 2, &channels, error) || !TakeNumber(&options, "rate", 48000, &rate, error) ||
+        !NoneLeft(options, error)) {
+        return false;
+    }
+    std::string caps = "audio/x-raw,format=S16LE,layout=interleaved,rate=" + Integer(rate) +
+                       ",channels=" + Integer(channels);
+    std::string sink = file.empty() ? "fakesink sync=true"
+                                    : "filesink sync=true buffer-mode=unbuffered location=" + Quoted(file);
+    *description = "capsfilter caps=" + Quoted(caps) + " ! " + sink;
+    return true;
+}
+
+bool ElementDescription(const std::string& field, std::optional<std::string>* description, std::string* error) {
+    std::istringstream words(field);
+    std::string kind;
+    words >> kind;
+    if (kind == "broken") {
+        description->reset();
+        std::string extra;
+        if (words >> extra) {
+            *error = "broken takes no options";
+            return false;
+        }
+        return true;
+    }
+    if (kind == "launch") {
+        std::string rest;
+        std::getline(words >> std::ws, rest);
+        if (rest.empty()) {
+            *error = "launch needs a description";
+            return false;
+        }
+        *description = rest;
+        return true;
+    }
+    Options options;
+    if (!ParseOptions(words, &options, error)) return false;
+    std::string text;
+    bool made = false;
+    if (kind == "tone") {
+        made = ToneDescription(options, &text, error);
+    } else if (kind == "record") {
+        made = RecordDescription(options, &text, error);
+    } else {
+        *error = "unknown element: " + kind;
+    }
+    if (made) *description = text;
+    return made;
+}
+
+}  // namespace
+
+bool ParseDeviceLine(const std::string& line, DeviceScriptEntry* device, std::string* error) {
+    std::vector<std::string> fields = SplitTabs(line);
+    if (fields.size() != 3) {
+        *error = "expected CLASS<tab>NAME<tab>ELEMENT";
+        return false;
+    }
+    if (fields[0].empty()) {
+        *error = "a device needs a class";
+        return false;
+    }
+    device->deviceClass = fields[0];
+    device->displayName.reset();
+    if (!fields[1].empty()) device->displayName = fields[1];
+    return ElementDescription(fields[2], &device->launchDescription, error);
+}
+
+bool ReadDeviceScript(const std::string& path, std::vector<DeviceScriptEntry>* devices, std::string* error) {
+    std::ifstream script(path);
+    if (!script) {
+        *error = "cannot read the device script " + path;
+        return false;
+    }
+    devices->clear();
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        DeviceScriptEntry device;
+        if (!ParseDeviceLine(line, &device, error)) {
+            *error = path + ":" + std::to_string(number) + ": " + *error;
+            return false;
+        }
+        devices->push_back(device);
+    }
+    return true;
+}

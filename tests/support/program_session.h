@@ -1,0 +1,26 @@
+// Running audio-passthrough itself under a pseudo-terminal (see pty_process.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pty_process.h"
+
+namespace test_support {
+
+// What the program's error box on a terminal ends with; it waits for Enter after it.
+extern const char kTerminalBoxFooter[];
+
+// Environment changes for a quick run that is the same on every machine: no display, so
+// that no window box waits for a person, and the system's own sound devices hidden. A test
+// that brings its own sound server adds its variables after these.
+std::vector<std::string> HeadlessProgramEnvironment();
+
+// Answers each error box that appears on the terminal with Enter, until text appears on the
+// terminal or on the separate standard output. False on time-out.
+bool AnswerBoxesUntil(PtyProcess& program, const std::string& text, std::chrono::milliseconds timeout = kGenerousWait);
+
+// How many error boxes the terminal has shown so far.
+size_t TerminalBoxesShown(const PtyProcess& program);
+
+}  // namespace test_support
