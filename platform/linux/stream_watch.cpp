@@ -44,8 +44,6 @@ class StreamWatch::Thread {
 public:
     Thread(GstPipeline* pipeline, std::vector<WatchedDevice> devices)
         : pipeline_(pipeline), devices_(std::move(devices)), context_(g_main_context_new()) {
-        GstHolder<GstBus> bus(gst_pipeline_get_bus(pipeline_));
-        pipelineWatch_ = Attach(gst_bus_create_watch(bus.get()), G_SOURCE_FUNC(OnPipelineMessage));
         retryTimer_ = Attach(g_timeout_source_new(RETRY_INTERVAL_MS), G_SOURCE_FUNC(OnRetryTick));
         thread_ = std::thread([this] { Main(); });
     }
@@ -57,8 +55,43 @@ public:
         StopMonitor();
     }
 
+    // Any thread: what matters of the message is handed to the watch's thread, marked with
+    // the start of the pipeline that it is about.
+    void Notify(GstMessage* message) {
+        bool wanted = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR ||
+                      (GST_MESSAGE_TYPE(message) == GST_MESSAGE_STATE_CHANGED &&
+                       GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_));
+        if (!wanted) return;
+        // Always queued, also from the watch's own thread, where stopping the pipeline posts
+        // messages while it is being stopped.
+        GSource* idle = g_idle_source_new();
+        g_source_set_callback(idle, Deliver, new Delivery{this, gst_message_ref(message), start_.load()},
+                              ForgetDelivery);
+        g_source_attach(idle, context_.get());
+        g_source_unref(idle);
+    }
+
 private:
     enum class Sound { Flowing, Stopped, Restarting };
+
+    struct Delivery {
+        Thread* thread;
+        GstMessage* message;
+        unsigned start;
+    };
+
+    static gboolean Deliver(gpointer data) {
+        auto* delivery = static_cast<Delivery*>(data);
+        // Messages from before the pipeline was last stopped are about a start that is over.
+        if (delivery->start == delivery->thread->start_) delivery->thread->PipelineMessage(delivery->message);
+        return G_SOURCE_REMOVE;
+    }
+
+    static void ForgetDelivery(gpointer data) {
+        auto* delivery = static_cast<Delivery*>(data);
+        gst_message_unref(delivery->message);
+        delete delivery;
+    }
 
     SourceHolder Attach(GSource* source, GSourceFunc callback) {
         g_source_set_callback(source, callback, this, nullptr);
@@ -90,11 +123,6 @@ private:
         if (monitorStarted_) gst_device_monitor_stop(monitor_.get());
         monitorStarted_ = false;
         monitor_.reset();
-    }
-
-    static gboolean OnPipelineMessage(GstBus*, GstMessage* message, gpointer self) {
-        static_cast<Thread*>(self)->PipelineMessage(message);
-        return G_SOURCE_CONTINUE;
     }
 
     static gboolean OnMonitorMessage(GstBus*, GstMessage* message, gpointer self) {
@@ -142,10 +170,11 @@ private:
     // listings that look for the devices ask the server again.
     void StopSound(const std::string& reason) {
         if (sound_ == Sound::Stopped) return;
-        StopMonitor();
-        gst_element_set_state(GST_ELEMENT(pipeline_), GST_STATE_NULL);
         if (sound_ == Sound::Flowing) WriteSoundStatus("sound stopped: " + reason);
         sound_ = Sound::Stopped;
+        ++start_;
+        StopMonitor();
+        gst_element_set_state(GST_ELEMENT(pipeline_), GST_STATE_NULL);
     }
 
     void RetryTick() {
@@ -174,8 +203,8 @@ private:
     std::vector<WatchedDevice> devices_;
     Sound sound_ = Sound::Flowing;
     int restartTicks_ = 0;
+    std::atomic<unsigned> start_{0};
     ContextHolder context_;
-    SourceHolder pipelineWatch_;
     SourceHolder retryTimer_;
     GstHolder<GstDeviceMonitor> monitor_;
     SourceHolder monitorWatch_;
@@ -188,3 +217,5 @@ StreamWatch::StreamWatch(GstPipeline* pipeline, std::vector<WatchedDevice> devic
     : thread_(std::make_unique<Thread>(pipeline, std::move(devices))) {}
 
 StreamWatch::~StreamWatch() = default;
+
+void StreamWatch::Notify(GstMessage* message) { thread_->Notify(message); }

@@ -83,12 +83,25 @@ protected:
         watch_ = std::make_unique<StreamWatch>(
             pipeline_.get(), std::vector<WatchedDevice>{{"Audio/Source", CAPTURE_NAME, source_},
                                                         {"Audio/Sink", RENDER_NAME, sink_}});
+        GstHolder<GstBus> bus(gst_pipeline_get_bus(pipeline_.get()));
+        gst_bus_set_sync_handler(bus.get(), &StreamWatchTest::HandOver, watch_.get(), nullptr);
         ASSERT_TRUE(WaitUntil([this] { return StreamsOnSpeakers(); }));
     }
 
     void TearDown() override {
+        if (pipeline_) {
+            GstHolder<GstBus> bus(gst_pipeline_get_bus(pipeline_.get()));
+            gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+        }
         watch_.reset();
         if (pipeline_) gst_element_set_state(Element(), GST_STATE_NULL);
+    }
+
+    // As the graph does: every message goes to the watch as it is posted, and is dropped.
+    static GstBusSyncReply HandOver(GstBus*, GstMessage* message, gpointer watch) {
+        static_cast<StreamWatch*>(watch)->Notify(message);
+        gst_message_unref(message);
+        return GST_BUS_DROP;
     }
 
     GstElement* Add(const char* factory) {
