@@ -25,9 +25,15 @@ bool CompareFriendlyNames(BSTR candidate, BSTR wanted) {
     std::string szWanted = NarrowCopy(wanted, cWanted, false);
     std::cout << "\n" << szCandidate.c_str() << " " << szWanted.c_str() << "\n";
 
-    // The 8-bit copies are only for the trace: two names that differ in a unit's upper
-    // eight bits are different devices.
-    for (UINT i = 0; i < cCandidate; ++i) {
+    return FriendlyNamesEqual(candidate, wanted);
+}
+
+bool FriendlyNamesEqual(BSTR candidate, BSTR wanted) {
+    UINT cUnits = SysStringLen(candidate);
+    if (cUnits != SysStringLen(wanted)) return false;
+    // Not the 8-bit copies, which are only for the trace: two names that differ in a unit's
+    // upper eight bits are different devices.
+    for (UINT i = 0; i < cUnits; ++i) {
         if (candidate[i] != wanted[i]) return false;
     }
     return true;

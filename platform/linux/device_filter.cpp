@@ -1,5 +1,7 @@
 #include "device_filter.h"
 
+#include "streaming_settings.h"
+
 namespace {
 
 const char16_t CAPTURE_PIN_NAME[] = u"Capture";
@@ -17,8 +19,11 @@ bool LinkChain(std::initializer_list<GstElement*> chain) {
 
 // Builds the bin's inner chain and returns the pad the ghost pad stands for, or none.
 // The bin takes the device element first, so that it is freed with the bin on every path.
+// The queue gives the device a streaming thread of its own, so that it never waits while the
+// render device waits on the clock.
 GstPad* BuildCaptureChain(GstBin* bin, GstElement* device) {
     gst_bin_add(bin, device);
+    ApplyCaptureDeviceSettings(device);
     GstElement* queue = gst_element_factory_make("queue", nullptr);
     if (!queue) return nullptr;
     gst_bin_add(bin, queue);
@@ -26,8 +31,10 @@ GstPad* BuildCaptureChain(GstBin* bin, GstElement* device) {
     return gst_element_get_static_pad(queue, "src");
 }
 
+// The converters pass sound through untouched when the device takes the capture format.
 GstPad* BuildRenderChain(GstBin* bin, GstElement* device) {
     gst_bin_add(bin, device);
+    ApplyRenderDeviceSettings(device);
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
     if (!convert) return nullptr;
     gst_bin_add(bin, convert);

@@ -8,6 +8,7 @@
 namespace {
 
 const std::u16string_view FRIENDLY_NAME = u"FriendlyName";
+const std::u16string_view DESCRIPTION = u"Description";
 
 }  // namespace
 
@@ -22,10 +23,12 @@ HRESULT DevicePropertyBag::QueryInterface(REFIID riid, void** ppv) {
 
 HRESULT DevicePropertyBag::Read(LPCOLESTR pszPropName, VARIANT* pVar, IErrorLog*) {
     if (!pszPropName || !pVar) return E_POINTER;
-    if (FRIENDLY_NAME != pszPropName) return E_NOT_SET;
+    bool fullName = DESCRIPTION == pszPropName;
+    if (!fullName && FRIENDLY_NAME != pszPropName) return E_NOT_SET;
     GCharHolder displayName(gst_device_get_display_name(device_.get()));
     if (!displayName || !*displayName) return E_NOT_SET;
-    std::u16string name = LegacyDeviceName(Utf16FromUtf8(displayName.get()));
+    std::u16string name = Utf16FromUtf8(displayName.get());
+    if (!fullName) name = LegacyDeviceName(name);
     BSTR value = SysAllocStringLen(name.data(), static_cast<UINT>(name.size()));
     if (!value) return E_OUTOFMEMORY;
     pVar->vt = VT_BSTR;

@@ -1,6 +1,6 @@
-// A device's property bag. It knows one property, "FriendlyName": the device's display
-// name as the original platform would give it (legacy_device_name.h). A device without a
-// display name has no friendly name.
+// A device's property bag. It knows two properties: "FriendlyName", the device's display
+// name as the original platform would give it (legacy_device_name.h), and "Description",
+// the display name in full. A device without a display name has neither.
 #pragma once
 
 #include <gst/gst.h>

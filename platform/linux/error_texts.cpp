@@ -23,6 +23,7 @@ constexpr ErrorText kErrorTexts[] = {
     {E_NOT_READY, u"The audio devices cannot be listed: no device service could be started."},
     {E_DEVICE_NOT_CONNECTED, u"The device cannot be opened: it is not connected or not available."},
     {E_NOT_SET, u"The device has no value for the requested property."},
+    {E_BUSY, u"The device is in use by another program."},
     {CLASS_E_NOAGGREGATION, u"The class cannot be created as part of another object."},
     {REGDB_E_CLASSNOTREG, u"The class is not registered."},
     {CO_E_NOTINITIALIZED, u"The object runtime has not been initialised on this thread."},
@@ -34,6 +35,7 @@ constexpr ErrorText kErrorTexts[] = {
     {VFW_E_INVALID_DIRECTION, u"The pins' directions do not allow this connection."},
     {VFW_E_NOT_FOUND, u"The requested object was not found."},
     {VFW_E_NOT_IN_GRAPH, u"The filter is not in the same graph."},
+    {VFW_E_NO_AUDIO_HARDWARE, u"The sound server or the sound hardware cannot be reached."},
 };
 
 }  // namespace

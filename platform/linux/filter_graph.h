@@ -3,12 +3,14 @@
 
 #include <gst/gst.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "com_object.h"
 #include "com_ptr.h"
 #include "directshow.h"
+#include "graph_bus.h"
 #include "gst_holders.h"
 
 class DeviceFilter;
@@ -22,6 +24,8 @@ public:
     // Only the platform's own filters can join; a name already taken is made unique and
     // answered with VFW_S_DUPLICATE_NAME.
     HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter* pFilter, LPCWSTR pName) override;
+    // Waits a bounded time for the pipeline to play: S_FALSE when it is still on its way,
+    // a failure code for why it could not start (and the pipeline is stopped again).
     HRESULT STDMETHODCALLTYPE Run() override;
 
     GstPipeline* Pipeline() const { return pipeline_.get(); }
@@ -39,8 +43,12 @@ private:
     std::u16string UniqueName(const std::u16string& wanted) const;
     // Takes every filter out of the pipeline and out of the graph.
     void ReleaseMembers();
+    // Keeps each filter whose pin is joined to nothing out of the state changes.
+    void HoldBackUnconnectedFilters();
 
     GstHolder<GstPipeline> pipeline_;
     // The filters in the graph, each held until the graph goes.
     std::vector<Member> members_;
+    // Watches the pipeline from the first Run on.
+    std::unique_ptr<GraphBus> bus_;
 };

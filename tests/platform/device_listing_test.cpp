@@ -165,6 +165,17 @@ TEST_F(DeviceListingTest, FriendlyNameIsTheDisplayNameCutTo31Units) {
                                            u"Mic", thirty, thirty.substr(1) + u"\U0001F3A4", u"Mic \uFFFD"}));
 }
 
+TEST_F(DeviceListingTest, DescriptionIsTheDisplayNameInFull) {
+    devices.Write(Source("Front Mic (IDT High Definition Audio CODEC)") + Source("Mic \xFF"));
+    ComPtr<IEnumMoniker> listing = Listing(CLSID_AudioInputDeviceCategory);
+    ASSERT_TRUE(listing);
+    std::u16string name;
+    EXPECT_EQ(ReadName(NextMoniker(listing.get()).get(), &name, u"Description"), S_OK);
+    EXPECT_EQ(name, u"Front Mic (IDT High Definition Audio CODEC)");
+    EXPECT_EQ(ReadName(NextMoniker(listing.get()).get(), &name, u"Description"), S_OK);
+    EXPECT_EQ(name, u"Mic \uFFFD");
+}
+
 TEST_F(DeviceListingTest, PropertyTheBagLacksIsAFailureWithTheValueLeftEmpty) {
     devices.Write(Source("") + Source("Mic"));
     ComPtr<IEnumMoniker> listing = Listing(CLSID_AudioInputDeviceCategory);

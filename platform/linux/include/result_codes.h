@@ -20,6 +20,8 @@ constexpr HRESULT E_INVALIDARG = MakeResult(0x80070057);
 constexpr HRESULT E_NOT_READY = MakeResult(0x80070015);
 constexpr HRESULT E_DEVICE_NOT_CONNECTED = MakeResult(0x8007048F);
 constexpr HRESULT E_NOT_SET = MakeResult(0x80070490);
+// ERROR_BUSY as a result code.
+constexpr HRESULT E_BUSY = MakeResult(0x800700AA);
 
 constexpr HRESULT CLASS_E_NOAGGREGATION = MakeResult(0x80040110);
 constexpr HRESULT REGDB_E_CLASSNOTREG = MakeResult(0x80040154);
@@ -33,4 +35,5 @@ constexpr HRESULT VFW_E_NO_ACCEPTABLE_TYPES = MakeResult(0x80040207);
 constexpr HRESULT VFW_E_INVALID_DIRECTION = MakeResult(0x80040208);
 constexpr HRESULT VFW_E_NOT_FOUND = MakeResult(0x80040216);
 constexpr HRESULT VFW_E_NOT_IN_GRAPH = MakeResult(0x8004025F);
+constexpr HRESULT VFW_E_NO_AUDIO_HARDWARE = MakeResult(0x80040256);
 constexpr HRESULT VFW_S_DUPLICATE_NAME = MakeResult(0x0004022D);

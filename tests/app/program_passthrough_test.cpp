@@ -1,0 +1,159 @@
+// The whole program against a private sound server: a tone played into the microphone is
+// heard on the speakers while the program runs, the console shows the typical run, and a key
+// ends it cleanly with nothing of it left on the server.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "private_pulse.h"
+#include "program_session.h"
+#include "pty_process.h"
+#include "scripted_devices.h"
+#include "subprocess.h"
+#include "tone_analysis.h"
+
+namespace {
+
+using test_support::PtyProcess;
+
+const int RATE = 48000;
+const double TONE_FREQUENCY = 1000;
+// The sound server's own tone generator plays at half of full scale.
+const double TONE_RMS = 0.5 * 32767 / std::sqrt(2.0);
+const std::chrono::milliseconds LISTENING_TIME{3000};
+
+const std::string PROMPT = "Close the window to exit or hit any key\n";
+const std::string POSITIONS_OF_31 = "0123456789101112131415161718192021222324252627282930";
+const std::string CAPTURE_NAME = "Front Mic (IDT High Definition ";
+const std::string RENDER_NAME = "Speakers/HP (IDT High Definitio";
+
+std::string RouteLines(const std::string& name) {
+    return POSITIONS_OF_31 + "\n" + name + " " + name + "\n" + name + " found\nDevice initiation successful...\n" +
+           "Addition of " + name + " successful...\n";
+}
+
+const std::string TYPICAL_RUN = RouteLines(CAPTURE_NAME) + RouteLines(RENDER_NAME) +
+                                "Input Pin Enumeration successful...\n"
+                                "Capture pin found\n"
+                                "Output Pin Enumeration successful...\n"
+                                "Audio Input Pin (rendered) found\n"
+                                "Pin connection successful...\n"
+                                "You must be listening to something!!!\n" +
+                                PROMPT;
+
+// A helper program of the test, ended by its process id.
+class Helper {
+public:
+    Helper(const std::vector<std::string>& command, const std::vector<std::string>& environment)
+        : pid_(test_support::Spawn(command, environment)) {}
+    ~Helper() { Stop(); }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    // An interrupt lets a recorder write out what it holds.
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGINT);
+        if (!test_support::WaitForExit(pid_, std::chrono::seconds(5))) {
+            kill(pid_, SIGKILL);
+            test_support::WaitForExit(pid_, std::chrono::seconds(5));
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+std::vector<std::string> Recorder(const std::string& source, const std::string& path) {
+    return {"parec",        "--device=" + source, "--raw", "--format=s16le", "--rate=" + std::to_string(RATE),
+            "--channels=1", "--latency-msec=20",  path};
+}
+
+// The recorder has written a sample of at least that size.
+bool WaitUntilRecorded(const std::string& path, int level) {
+    auto deadline = std::chrono::steady_clock::now() + test_support::kGenerousWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        test_support::Samples samples = test_support::ReadSamples(path);
+        if (test_support::FirstSoundAt(samples, level) < samples.size()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The server's clients, streams and their properties, as text.
+std::string ServerObjects(const test_support::PrivatePulse& pulse) {
+    std::string all;
+    for (const char* kind : {"clients", "sink-inputs", "source-outputs"}) {
+        std::string listed;
+        pulse.Pactl({"list", kind}, &listed);
+        all += listed;
+    }
+    return all;
+}
+
+TEST(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKey) {
+    test_support::PrivatePulse pulse;
+    test_support::ScriptedDevices noScriptedDevices;
+    std::string recording = noScriptedDevices.FileNamed("speakers.raw");
+    // The tone comes from within the server, so that no client of the test can falter. A
+    // null sink runs idle on a block of two seconds and only shortens it with its next block;
+    // a recorder on each sink's monitor asks for short blocks, as a desktop's sound card has
+    // them, and the program starts once the microphone is heard.
+    std::string toneModule;
+    ASSERT_EQ(pulse.Pactl({"load-module", "module-sine", "sink=feed", "frequency=1000"}, &toneModule), 0);
+    std::string microphone = noScriptedDevices.FileNamed("microphone.raw");
+    Helper microphoneRecorder(Recorder("feed.monitor", microphone), pulse.Environment());
+    Helper recorder(Recorder("speakers.monitor", recording), pulse.Environment());
+    ASSERT_TRUE(WaitUntilRecorded(microphone, static_cast<int>(TONE_RMS)));
+    ASSERT_TRUE(WaitUntilRecorded(recording, 0));
+
+    test_support::PtyOptions options;
+    options.environment = test_support::HeadlessProgramEnvironment();
+    for (const std::string& entry : noScriptedDevices.Environment()) options.environment.push_back(entry);
+    options.environment.push_back("AUDIO_TEST_SHOWN_PROVIDERS=pulsedeviceprovider");
+    for (const std::string& entry : pulse.Environment()) options.environment.push_back(entry);
+    options.separateStdout = true;
+    PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
+    ASSERT_TRUE(program.WaitForStdout(PROMPT)) << program.StandardOutput() << program.TerminalOutput();
+    program.Pump(LISTENING_TIME);
+    recorder.Stop();
+    program.Type("k");
+    EXPECT_TRUE(program.WaitForExit().Exited(0)) << program.TerminalOutput();
+
+    EXPECT_EQ(program.StandardOutput(), TYPICAL_RUN);
+    EXPECT_EQ(test_support::TerminalBoxesShown(program), 0u) << program.TerminalOutput();
+
+    // Once the program has gone, the server holds nothing of it.
+    const std::string ours = "application.process.id = \"" + std::to_string(program.Pid()) + "\"";
+    std::string left = ServerObjects(pulse);
+    for (int attempt = 0; attempt < 50 && left.find(ours) != std::string::npos; ++attempt) {
+        program.Pump(std::chrono::milliseconds(100));
+        left = ServerObjects(pulse);
+    }
+    EXPECT_EQ(left.find(ours), std::string::npos) << left;
+
+    // From the first sound on, every tenth of a second is the tone, at the level it went in.
+    test_support::Samples heard = test_support::ReadSamples(recording);
+    size_t first = test_support::FirstSoundAt(heard, static_cast<int>(TONE_RMS / 4));
+    ASSERT_LT(first, heard.size()) << "no sound reached the speakers";
+    const size_t block = RATE / 10;
+    size_t blocks = (heard.size() - first) / block;
+    EXPECT_GE(blocks, 20u) << "less than two seconds of sound";
+    for (size_t index = 0; index < blocks; ++index) {
+        test_support::ToneMeasure measure =
+            test_support::MeasureTone(heard, first + index * block, block, RATE, TONE_FREQUENCY);
+        SCOPED_TRACE("block at " + std::to_string(index * 100) + " ms");
+        EXPECT_NEAR(measure.frequency, TONE_FREQUENCY, 30);
+        EXPECT_GT(measure.rms, TONE_RMS / 1.4);
+        EXPECT_LT(measure.rms, TONE_RMS * 1.4);
+        EXPECT_GT(measure.purity, 0.8);
+    }
+}
+
+}  // namespace
