@@ -183,6 +183,8 @@ private:
     }
 
     void TryToRestart() {
+        // Without a device to look for, nothing tells when a restart could work.
+        if (devices_.empty()) return;
         std::vector<GstHolder<GstDevice>> present;
         for (const WatchedDevice& device : devices_) {
             present.push_back(FindPresentDevice(device.deviceClass, device.name));
