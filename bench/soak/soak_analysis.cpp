@@ -99,6 +99,9 @@ SoakFindings AnalyseRecording(const std::vector<int16_t>& samples) {
         double spacing = static_cast<double>(click - findings.clicks.front());
         double seconds = std::round(spacing / RATE);
         findings.clickDelayMs.push_back((spacing - seconds * RATE) * 1000.0 / RATE);
+        size_t count = findings.clickDelayMs.size();
+        double step = count > 1 ? findings.clickDelayMs[count - 1] - findings.clickDelayMs[count - 2] : 0;
+        if (std::fabs(step) > 1) findings.delaySteps.push_back({Seconds(click), step});
     }
     // From just after the first click's tone began to the end of the last second played.
     size_t begin = findings.clicks.front() > RATE / 2 ? findings.clicks.front() - RATE / 2 : 0;

@@ -13,6 +13,13 @@ struct SoakFindings {
     std::vector<size_t> clicks;
     // How far click k came after click 0 beyond k seconds, in milliseconds.
     std::vector<double> clickDelayMs;
+    // Where the delay changed by more than a millisecond from one click to the next: sound
+    // dropped (negative) or repeated (positive), seen through the clicks.
+    struct DelayStep {
+        double atSeconds;
+        double byMs;
+    };
+    std::vector<DelayStep> delaySteps;
     // Blocks of 5 ms where the tone was missing, and samples where it jumped, in seconds
     // from the start of the recording.
     std::vector<double> gapsAt;

@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
         printf("delay drift, first ten clicks to last ten: %+.2f ms (clicks off their second by %.2f to %.2f ms)\n",
                drift, *delays.first, *delays.second);
     }
+    for (const soak::SoakFindings::DelayStep& step : heard.delaySteps) {
+        printf("delay step at %.1f s: %+.2f ms\n", step.atSeconds, step.byMs);
+    }
     printf("resident memory: %ld kB at the start, %ld kB at the end, %ld kB at most (%+ld kB)\n", residentAtStart,
            residentAtEnd, residentMost, residentAtEnd - residentAtStart);
     printf("targets: no gap or jump %s; drift under %.0f ms %s; memory flat (within %ld kB) %s\n",

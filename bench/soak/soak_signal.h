@@ -10,7 +10,9 @@
 namespace soak {
 
 const int RATE = 44100;
-const double TONE_FREQUENCY = 1500;
+// Not a whole number of cycles in 10 ms, nor in any span that a device moves sound in, so
+// that dropping or repeating such a span still breaks the tone.
+const double TONE_FREQUENCY = 1511.3;
 const int TONE_AMPLITUDE = 8000;
 const int CLICK_AMPLITUDE = 30000;
 const double CLICK_SECONDS = 0.0005;
