@@ -20,12 +20,13 @@ bool LinkChain(std::initializer_list<GstElement*> chain) {
 // Builds the bin's inner chain and returns the pad the ghost pad stands for, or none.
 // The bin takes the device element first, so that it is freed with the bin on every path.
 // The queue gives the device a streaming thread of its own, so that it never waits while the
-// render device waits on the clock.
+// render device is full.
 GstPad* BuildCaptureChain(GstBin* bin, GstElement* device) {
     gst_bin_add(bin, device);
     ApplyCaptureDeviceSettings(device);
     GstElement* queue = gst_element_factory_make("queue", nullptr);
     if (!queue) return nullptr;
+    ApplyCaptureQueueSettings(queue);
     gst_bin_add(bin, queue);
     if (!LinkChain({device, queue})) return nullptr;
     return gst_element_get_static_pad(queue, "src");

@@ -88,7 +88,8 @@ bool PrivatePulse::WaitUntilAnswering() const {
     auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (!IsAlive(pid_)) return false;
-        if (Pactl({"info"}) == 0) return true;
+        std::string answer;
+        if (Pactl({"info"}, &answer) == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;

@@ -1,0 +1,18 @@
+// The benchmark's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct BenchOptions {
+    std::string program;          // the built audio-passthrough
+    double clicksSeconds = 60;    // per tool
+    unsigned seed = 5;
+    std::optional<std::string> keepDirectory;  // where recordings and logs stay
+    bool peers = true;            // off: the program alone, for quick tuning runs
+};
+
+// Returns no options, with a message in error, when the line is not understood.
+std::optional<BenchOptions> ParseBenchOptions(int argc, char** argv, std::string* error);
+
+extern const char kBenchUsage[];

@@ -1,0 +1,139 @@
+// Measures how long sound takes from the microphone to the speakers through the program and
+// through the tools a user would otherwise pick, in one private sound server, and prints the
+// table and the program's targets. Exits 1 when the measurement itself did not hold.
+#include <gst/gst.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "bench_options.h"
+#include "click_track.h"
+#include "interruption.h"
+#include "measured_tools.h"
+#include "private_pulse.h"
+#include "result_table.h"
+#include "subprocess.h"
+#include "tool_measurement.h"
+
+namespace {
+
+std::string CpuModel() {
+    std::ifstream info("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(info, line))
+        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+    return "unknown processor";
+}
+
+std::string Today() {
+    char text[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+    return text;
+}
+
+std::string MakeWorkDirectory(const BenchOptions& options) {
+    if (options.keepDirectory) {
+        mkdir(options.keepDirectory->c_str(), 0755);
+        return *options.keepDirectory;
+    }
+    char pattern[] = "/tmp/ap-latency-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a work directory");
+    return pattern;
+}
+
+std::vector<std::unique_ptr<MeasuredTool>> Peers(const test_support::PrivatePulse& pulse, const std::string& logs) {
+    std::vector<std::unique_ptr<MeasuredTool>> peers;
+    peers.push_back(std::make_unique<ServerModule>("module-loopback (default)", pulse,
+                                                   std::vector<std::string>{"module-loopback", "source=frontmic", "sink=speakers"}));
+    peers.push_back(std::make_unique<ServerModule>(
+        "module-loopback latency_msec=5", pulse,
+        std::vector<std::string>{"module-loopback", "source=frontmic", "sink=speakers", "latency_msec=5"}));
+    peers.push_back(std::make_unique<CommandChain>(
+        "pacat -r | pacat -p --latency-msec=5",
+        std::vector<std::vector<std::string>>{{"pacat", "-r", "--latency-msec=5", "--device=frontmic"},
+                                              {"pacat", "-p", "--latency-msec=5", "--device=speakers"}},
+        logs + "/pacat.log", false));
+    peers.push_back(std::make_unique<CommandChain>(
+        "gst-launch-1.0 pulsesrc ! queue ! pulsesink",
+        std::vector<std::vector<std::string>>{
+            {"gst-launch-1.0", "-q", "pulsesrc", "device=frontmic", "!", "queue", "!", "pulsesink", "device=speakers"}},
+        logs + "/gst-launch.log", false));
+    return peers;
+}
+
+constexpr size_t kPacatPeer = 2;
+
+int RunBench(const BenchOptions& options) {
+    std::string work = MakeWorkDirectory(options);
+    test_support::PrivatePulse pulse;
+    pulse.ApplyEnvironment();
+    BenchSetup setup;
+    setup.pulse = &pulse;
+    setup.shape.clicksSeconds = options.clicksSeconds;
+    setup.shape.seed = options.seed;
+    setup.workDirectory = work;
+    setup.microphone = "frontmic";
+    setup.speakerMonitor = "speakers.monitor";
+    setup.trackPath = work + "/clicks.wav";
+    ClickTrack track = MakeClickTrack(setup.shape);
+    setup.clicksPlayed = track.clickStarts.size();
+    WriteWav(setup.trackPath, PcmAudio{setup.shape.rate, 1, track.samples});
+
+    std::cout << "Latency benchmark, " << Today() << ", " << std::thread::hardware_concurrency() << " cores, "
+              << CpuModel() << "\n"
+              << setup.clicksPlayed << " clicks at irregular times over " << options.clicksSeconds
+              << " s for each tool; private PulseAudio server, " << setup.shape.rate << " Hz\n\n";
+
+    BenchResults results;
+    results.methodError = MeasureSameSourceTwice(setup);
+    CommandChain ours("audio-passthrough (ours)", {{options.program}}, work + "/audio-passthrough.log", true);
+    results.ours = MeasureTool(ours, setup);
+    if (options.peers) {
+        for (auto& peer : Peers(pulse, work)) results.peers.push_back(MeasureTool(*peer, setup));
+        results.pacatPair = kPacatPeer;
+    }
+
+    PrintTable(std::cout, results);
+    std::cout << "\n";
+    PrintTargets(std::cout, results, options.clicksSeconds);
+    std::string why;
+    bool held = MethodHeld(results, setup.clicksPlayed, &why);
+    if (!held) std::cout << "\nThe measurement did not hold: " << why << "\n";
+    if (held && !MethodErrorIsSmall(results))
+        std::cout << "\nThe same source recorded twice differed by over 1 ms: the figures are that uncertain.\n";
+    if (options.keepDirectory)
+        std::cout << "\nRecordings and logs are in " << work << "\n";
+    else
+        test_support::Run({"rm", "-rf", work}, {});
+    return held ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<BenchOptions> options = ParseBenchOptions(argc, argv, &error);
+    if (!options) {
+        std::cerr << error << "\n" << kBenchUsage;
+        return 2;
+    }
+    CatchInterruptions();
+    // With no display the program's message boxes go to the error stream, never a window
+    // that nobody closes.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    gst_init(nullptr, nullptr);
+    try {
+        return RunBench(*options);
+    } catch (const std::exception& failure) {
+        std::cerr << "latency-bench: " << failure.what() << "\n";
+        return 1;
+    }
+}
