@@ -26,7 +26,6 @@ GstPad* BuildCaptureChain(GstBin* bin, GstElement* device) {
     ApplyCaptureDeviceSettings(device);
     GstElement* queue = gst_element_factory_make("queue", nullptr);
     if (!queue) return nullptr;
-    ApplyCaptureQueueSettings(queue);
     gst_bin_add(bin, queue);
     if (!LinkChain({device, queue})) return nullptr;
     return gst_element_get_static_pad(queue, "src");

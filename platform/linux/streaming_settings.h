@@ -6,7 +6,5 @@
 
 // The capture device element, before it joins its filter.
 void ApplyCaptureDeviceSettings(GstElement* device);
-// The queue behind the capture device.
-void ApplyCaptureQueueSettings(GstElement* queue);
 // The render device element, before it joins its filter.
 void ApplyRenderDeviceSettings(GstElement* device);
