@@ -47,7 +47,8 @@ GstPad* BuildRenderChain(GstBin* bin, GstElement* device) {
 
 }  // namespace
 
-DeviceFilter::DeviceFilter(GstBin* bin, GstPad* pad, FilterRole role) : bin_(bin), pad_(pad), role_(role) {}
+DeviceFilter::DeviceFilter(GstBin* bin, GstElement* deviceElement, GstPad* pad, FilterRole role)
+    : bin_(bin), deviceElement_(deviceElement), pad_(pad), role_(role) {}
 
 DeviceFilter::~DeviceFilter() { gst_element_set_state(GST_ELEMENT(bin_.get()), GST_STATE_NULL); }
 
@@ -64,7 +65,7 @@ HRESULT DeviceFilter::Create(GstElement* deviceElement, FilterRole role, DeviceF
     for (const char16_t* unit = pinName; *unit; ++unit) padName += static_cast<char>(*unit);
     GstPad* ghost = gst_ghost_pad_new(padName.c_str(), target.get());
     if (!ghost || !gst_element_add_pad(GST_ELEMENT(bin.get()), ghost)) return E_FAIL;
-    *ppFilter = new DeviceFilter(bin.release(), ghost, role);
+    *ppFilter = new DeviceFilter(bin.release(), deviceElement, ghost, role);
     return S_OK;
 }
 
@@ -78,4 +79,8 @@ HRESULT DeviceFilter::QueryInterface(REFIID riid, void** ppv) {
 
 const char16_t* DeviceFilter::PinName() const {
     return role_ == FilterRole::Capture ? CAPTURE_PIN_NAME : RENDER_PIN_NAME;
+}
+
+WatchedDevice DeviceFilter::Device() const {
+    return {role_ == FilterRole::Capture ? "Audio/Source" : "Audio/Sink", deviceName_, deviceElement_};
 }

@@ -10,6 +10,7 @@
 #include "com_object.h"
 #include "directshow.h"
 #include "gst_holders.h"
+#include "stream_watch.h"
 
 class FilterGraph;
 
@@ -34,17 +35,26 @@ public:
     GstPad* Pad() const { return pad_; }
     const char16_t* PinName() const;
 
+    // The device the filter stands for, by its display name, so that a graph whose sound
+    // stopped can find the device again once it is back.
+    void NameDevice(std::string displayName) { deviceName_ = std::move(displayName); }
+    bool HasNamedDevice() const { return !deviceName_.empty(); }
+    WatchedDevice Device() const;
+
     // The graph the filter is in, none before AddFilter. The graph keeps a reference to the
     // filter, not the other way round, and leaves the filter before it goes.
     FilterGraph* Graph() const { return graph_; }
     void JoinGraph(FilterGraph* graph) { graph_ = graph; }
 
 private:
-    DeviceFilter(GstBin* bin, GstPad* pad, FilterRole role);
+    DeviceFilter(GstBin* bin, GstElement* deviceElement, GstPad* pad, FilterRole role);
     ~DeviceFilter() override;
 
     GstHolder<GstBin> bin_;
+    // Owned by the bin.
+    GstElement* deviceElement_;
     GstPad* pad_;
     FilterRole role_;
+    std::string deviceName_;
     FilterGraph* graph_ = nullptr;
 };

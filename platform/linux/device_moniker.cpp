@@ -22,6 +22,8 @@ HRESULT DeviceMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID riidResult, voi
     HRESULT hr = DeviceFilter::Create(element, role_, &created);
     if (FAILED(hr)) return hr;
     ComPtr<DeviceFilter> filter = ComPtr<DeviceFilter>::Adopt(created);
+    GCharHolder displayName(gst_device_get_display_name(device_.get()));
+    if (displayName) filter->NameDevice(displayName.get());
     return filter->QueryInterface(riidResult, ppvResult);
 }
 

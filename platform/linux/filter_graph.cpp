@@ -8,6 +8,7 @@
 FilterGraph::FilterGraph(GstPipeline* pipeline) : pipeline_(pipeline) {}
 
 FilterGraph::~FilterGraph() {
+    StopWatching();
     gst_element_set_state(GST_ELEMENT(pipeline_.get()), GST_STATE_NULL);
     ReleaseMembers();
 }

@@ -12,6 +12,7 @@
 #include "directshow.h"
 #include "graph_bus.h"
 #include "gst_holders.h"
+#include "stream_watch.h"
 
 class DeviceFilter;
 
@@ -25,7 +26,8 @@ public:
     // answered with VFW_S_DUPLICATE_NAME.
     HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter* pFilter, LPCWSTR pName) override;
     // Waits a bounded time for the pipeline to play: S_FALSE when it is still on its way,
-    // a failure code for why it could not start (and the pipeline is stopped again).
+    // a failure code for why it could not start (and the pipeline is stopped again). A graph
+    // that started is watched from then on (stream_watch.h).
     HRESULT STDMETHODCALLTYPE Run() override;
 
     GstPipeline* Pipeline() const { return pipeline_.get(); }
@@ -45,10 +47,16 @@ private:
     void ReleaseMembers();
     // Keeps each filter whose pin is joined to nothing out of the state changes.
     void HoldBackUnconnectedFilters();
+    // Watches the started graph through the devices of the filters that stream.
+    void WatchStreaming();
+    // Ends the watch, so that the graph's state is its own again.
+    void StopWatching();
 
     GstHolder<GstPipeline> pipeline_;
     // The filters in the graph, each held until the graph goes.
     std::vector<Member> members_;
     // Watches the pipeline from the first Run on.
     std::unique_ptr<GraphBus> bus_;
+    // Keeps the sound going from a Run that started until the graph goes.
+    std::unique_ptr<StreamWatch> watch_;
 };

@@ -53,9 +53,18 @@ HRESULT GraphBus::StartFailure() {
     return FAILED(failure_) ? failure_ : E_FAIL;
 }
 
+void GraphBus::HandTo(StreamWatch* watch) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    watch_ = watch;
+}
+
 // Runs in whichever thread posted the message.
 GstBusSyncReply GraphBus::OnMessage(GstBus*, GstMessage* message, gpointer self) {
     auto* bus = static_cast<GraphBus*>(self);
+    {
+        std::lock_guard<std::mutex> lock(bus->mutex_);
+        if (bus->watch_) bus->watch_->Notify(message);
+    }
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR:
             bus->RecordError(message);

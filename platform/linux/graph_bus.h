@@ -14,6 +14,7 @@
 
 #include "result_codes.h"
 #include "gst_holders.h"
+#include "stream_watch.h"
 
 class GraphBus {
 public:
@@ -30,6 +31,9 @@ public:
     HRESULT WaitForStart(std::chrono::milliseconds limit);
     // The result code of the failure since ForgetFailure; E_FAIL when none said why.
     HRESULT StartFailure();
+    // Hands every message from now on to the watch as well; none stops that. Once this
+    // returns, no message goes to a watch that was replaced.
+    void HandTo(StreamWatch* watch);
 
 private:
     static GstBusSyncReply OnMessage(GstBus* bus, GstMessage* message, gpointer self);
@@ -46,6 +50,7 @@ private:
     HRESULT failure_ = S_OK;
     bool latencyChanged_ = false;
     bool stopping_ = false;
+    StreamWatch* watch_ = nullptr;
     std::condition_variable latencyWork_;
     std::thread latencyWorker_;
 };

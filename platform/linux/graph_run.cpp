@@ -20,6 +20,7 @@ void FilterGraph::HoldBackUnconnectedFilters() {
 }
 
 HRESULT FilterGraph::Run() {
+    StopWatching();
     if (!bus_) bus_ = std::make_unique<GraphBus>(pipeline_.get());
     HoldBackUnconnectedFilters();
     bus_->ForgetFailure();
@@ -28,6 +29,10 @@ HRESULT FilterGraph::Run() {
                      ? bus_->StartFailure()
                      : bus_->WaitForStart(START_LIMIT);
     // A graph that cannot start lets its devices go at once.
-    if (FAILED(hr)) gst_element_set_state(pipeline, GST_STATE_NULL);
+    if (FAILED(hr)) {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+    } else {
+        WatchStreaming();
+    }
     return hr;
 }

@@ -2,7 +2,6 @@
 // heard on the speakers while the program runs, the console shows the typical run, and a key
 // ends it cleanly with nothing of it left on the server.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cmath>
@@ -14,7 +13,7 @@
 #include "program_session.h"
 #include "pty_process.h"
 #include "scripted_devices.h"
-#include "subprocess.h"
+#include "server_recorder.h"
 #include "tone_analysis.h"
 
 namespace {
@@ -45,35 +44,6 @@ const std::string TYPICAL_RUN = RouteLines(CAPTURE_NAME) + RouteLines(RENDER_NAM
                                 "Pin connection successful...\n"
                                 "You must be listening to something!!!\n" +
                                 PROMPT;
-
-// A helper program of the test, ended by its process id.
-class Helper {
-public:
-    Helper(const std::vector<std::string>& command, const std::vector<std::string>& environment)
-        : pid_(test_support::Spawn(command, environment)) {}
-    ~Helper() { Stop(); }
-    Helper(const Helper&) = delete;
-    Helper& operator=(const Helper&) = delete;
-
-    // An interrupt lets a recorder write out what it holds.
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGINT);
-        if (!test_support::WaitForExit(pid_, std::chrono::seconds(5))) {
-            kill(pid_, SIGKILL);
-            test_support::WaitForExit(pid_, std::chrono::seconds(5));
-        }
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_;
-};
-
-std::vector<std::string> Recorder(const std::string& source, const std::string& path) {
-    return {"parec",        "--device=" + source, "--raw", "--format=s16le", "--rate=" + std::to_string(RATE),
-            "--channels=1", "--latency-msec=20",  path};
-}
 
 // The recorder has written a sample of at least that size.
 bool WaitUntilRecorded(const std::string& path, int level) {
@@ -108,8 +78,8 @@ TEST(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKey)
     std::string toneModule;
     ASSERT_EQ(pulse.Pactl({"load-module", "module-sine", "sink=feed", "frequency=1000"}, &toneModule), 0);
     std::string microphone = noScriptedDevices.FileNamed("microphone.raw");
-    Helper microphoneRecorder(Recorder("feed.monitor", microphone), pulse.Environment());
-    Helper recorder(Recorder("speakers.monitor", recording), pulse.Environment());
+    test_support::ServerRecorder microphoneRecorder("feed.monitor", microphone, pulse.Environment(), RATE);
+    test_support::ServerRecorder recorder("speakers.monitor", recording, pulse.Environment(), RATE);
     ASSERT_TRUE(WaitUntilRecorded(microphone, static_cast<int>(TONE_RMS)));
     ASSERT_TRUE(WaitUntilRecorded(recording, 0));
 

@@ -12,15 +12,25 @@
 #include "counted_object.h"
 #include "media_platform.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of bytes handed out (GCC ships no header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 using test_support::ClassRegistration;
 using test_support::FakeClassFactory;
 
-// Bytes the heap has handed out and not had back, in every arena.
+// Bytes the heap has handed out and not had back, in every arena. Under AddressSanitizer the
+// heap is the sanitizer's own, and mallinfo2 sees none of it.
 int64_t HeapBytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
     struct mallinfo2 heap = mallinfo2();
     return static_cast<int64_t>(heap.uordblks + heap.hblkhd);
+#endif
 }
 
 // Large enough that a freed block goes back to the heap's free lists, where mallinfo2 sees it,

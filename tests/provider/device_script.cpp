@@ -142,6 +142,39 @@ bool ElementDescription(const std::string& field, std::optional<std::string>* de
     return made;
 }
 
+int HexValue(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    return -1;
+}
+
+// The name field with its escapes undone: \\ \n \r \t and \xHH (any byte).
+bool DecodeName(const std::string& field, std::string* name, std::string* error) {
+    name->clear();
+    for (size_t at = 0; at < field.size(); ++at) {
+        if (field[at] != '\\') {
+            *name += field[at];
+            continue;
+        }
+        char kind = at + 1 < field.size() ? field[at + 1] : '\0';
+        static const std::map<char, char> simple = {{'\\', '\\'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'}};
+        auto plain = simple.find(kind);
+        if (plain != simple.end()) {
+            *name += plain->second;
+            ++at;
+        } else if (kind == 'x' && at + 3 < field.size() && HexValue(field[at + 2]) >= 0 &&
+                   HexValue(field[at + 3]) >= 0) {
+            *name += static_cast<char>(HexValue(field[at + 2]) * 16 + HexValue(field[at + 3]));
+            at += 3;
+        } else {
+            *error = "bad escape in the name: " + field.substr(at, 4);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseDeviceLine(const std::string& line, DeviceScriptEntry* device, std::string* error) {
@@ -156,7 +189,11 @@ bool ParseDeviceLine(const std::string& line, DeviceScriptEntry* device, std::st
     }
     device->deviceClass = fields[0];
     device->displayName.reset();
-    if (!fields[1].empty()) device->displayName = fields[1];
+    if (!fields[1].empty()) {
+        std::string name;
+        if (!DecodeName(fields[1], &name, error)) return false;
+        device->displayName = name;
+    }
     return ElementDescription(fields[2], &device->launchDescription, error);
 }
 

@@ -11,7 +11,9 @@
 //   CLASS <tab> NAME <tab> ELEMENT [OPTION=VALUE ...]
 //
 // CLASS    the device class, e.g. Audio/Source (a microphone) or Audio/Sink (speakers).
-// NAME     the display name, UTF-8. Left empty, the device has no display name at all.
+// NAME     the display name, UTF-8 as a provider should give it, or any bytes to see what a
+//          faulty one does. Escapes stand for what a line cannot hold: \\ \n \r \t, and \xHH
+//          for any byte. Left empty, the device has no display name at all.
 // ELEMENT  what gst_device_create_element gives for the device; options are separated by
 //          spaces, and their values cannot hold spaces:
 //   tone [frequency=HZ] [channels=N] [rate=HZ] [volume=V]

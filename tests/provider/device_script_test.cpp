@@ -46,6 +46,17 @@ TEST(DeviceScriptTest, ParsesLinesOfEachKindAndRefusesMalformedOnes) {
     }
 }
 
+TEST(DeviceScriptTest, NameEscapesGiveTheBytesALineCannotHold) {
+    DeviceScriptEntry entry;
+    std::string error;
+    ASSERT_TRUE(ParseDeviceLine("Audio/Source\ta\\nb\\tc\\\\d\\r\\xFFe\\x4a\ttone", &entry, &error)) << error;
+    EXPECT_EQ(*entry.displayName, "a\nb\tc\\d\r\xFF" "eJ");
+    for (const char* bad : {"Audio/Source\ta\\q\ttone", "Audio/Source\ta\\x4\ttone", "Audio/Source\ta\\\ttone"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParseDeviceLine(bad, &entry, &error));
+    }
+}
+
 class DeviceElementTest : public testing::Test {
 protected:
     void SetUp() override { gst_init(nullptr, nullptr); }

@@ -11,7 +11,15 @@
 namespace test_support {
 
 std::string DeviceLine(const std::string& deviceClass, const std::string& name, const std::string& element) {
-    return deviceClass + "\t" + name + "\t" + element + "\n";
+    std::string field;
+    for (char byte : name) {
+        if (byte == '\\') field += "\\\\";
+        else if (byte == '\n') field += "\\n";
+        else if (byte == '\r') field += "\\r";
+        else if (byte == '\t') field += "\\t";
+        else field += byte;
+    }
+    return deviceClass + "\t" + field + "\t" + element + "\n";
 }
 
 ScriptedDevices::ScriptedDevices(const std::string& script) {

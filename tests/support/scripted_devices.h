@@ -8,7 +8,7 @@
 
 namespace test_support {
 
-// One script line.
+// One script line; the name may hold any bytes, line breaks and tabs among them.
 std::string DeviceLine(const std::string& deviceClass, const std::string& name, const std::string& element);
 
 class ScriptedDevices {

@@ -15,23 +15,45 @@ namespace {
 
 constexpr auto kRunLimit = std::chrono::seconds(60);
 
-[[noreturn]] void ExecInChild(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-                              int outputFd) {
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// The current environment with the entries given put in, each replacing its namesake.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& entries) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        bool replaced = false;
+        for (const std::string& given : entries) replaced = replaced || NameOf(given) == NameOf(*entry);
+        if (!replaced) environment.emplace_back(*entry);
+    }
+    environment.insert(environment.end(), entries.begin(), entries.end());
+    return environment;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Runs between fork and exec in a process with other threads, where another thread may have
+// held the allocator's lock at the fork: only async-signal-safe calls, nothing allocated.
+[[noreturn]] void ExecInChild(char** argv, char** envp, int outputFd) {
     int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, STDIN_FILENO);
     if (outputFd >= 0) dup2(outputFd, STDOUT_FILENO);
-    for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv, envp);
     _exit(127);
 }
 
 pid_t SpawnWithOutput(const std::vector<std::string>& command, const std::vector<std::string>& environment,
                       int outputFd) {
+    std::vector<std::string> words = command;
+    std::vector<std::string> entries = ChildEnvironment(environment);
+    std::vector<char*> argv = PointersTo(words);
+    std::vector<char*> envp = PointersTo(entries);
     pid_t pid = fork();
-    if (pid == 0) ExecInChild(command, environment, outputFd);
+    if (pid == 0) ExecInChild(argv.data(), envp.data(), outputFd);
     return pid;
 }
 

@@ -1,0 +1,138 @@
+// The soak benchmark: minutes of sound through the built program on a private PulseAudio
+// server. A tone with a click every second is played into the microphone; the speakers are
+// recorded, and so is the microphone for comparison. It reports dropped or repeated sound
+// (breaks in the tone), how the delay moved from the first clicks to the last, and the
+// program's resident memory at the start and the end.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "private_pulse.h"
+#include "program_session.h"
+#include "pty_process.h"
+#include "scripted_devices.h"
+#include "server_recorder.h"
+#include "soak_analysis.h"
+#include "soak_signal.h"
+#include "subprocess.h"
+#include "tone_analysis.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string PROMPT = "Close the window to exit or hit any key\n";
+const int DEFAULT_SECONDS = 600;
+const long FLAT_MEMORY_KB = 1024;
+const double DRIFT_LIMIT_MS = 2;
+
+long ResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+void WriteSamples(const std::string& path, const std::vector<int16_t>& samples) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+}
+
+std::string Times(const std::vector<double>& seconds) {
+    std::string text;
+    for (size_t index = 0; index < seconds.size() && index < 10; ++index) {
+        char one[32];
+        snprintf(one, sizeof one, "%s%.3f s", index ? ", " : " at ", seconds[index]);
+        text += one;
+    }
+    return seconds.size() > 10 ? text + ", ..." : text;
+}
+
+void ReportRecording(const char* what, const soak::SoakFindings& findings) {
+    printf("%-10s clicks heard %zu; gaps %zu%s; jumps %zu%s\n", what, findings.clicks.size(), findings.gapsAt.size(),
+           Times(findings.gapsAt).c_str(), findings.jumpsAt.size(), Times(findings.jumpsAt).c_str());
+    printf("%-10s tone's residual where it is whole: %.0f (jump threshold %.0f)\n", "", findings.noiseResidual,
+           findings.jumpThreshold);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int seconds = argc > 1 ? std::atoi(argv[1]) : DEFAULT_SECONDS;
+    if (seconds < 25) {
+        fprintf(stderr, "usage: %s [seconds, at least 25; default %d]\n", argv[0], DEFAULT_SECONDS);
+        return 2;
+    }
+    test_support::PrivatePulse pulse;
+    test_support::ScriptedDevices noScriptedDevices;
+    const std::string played = noScriptedDevices.FileNamed("played.raw");
+    const std::string speakers = noScriptedDevices.FileNamed("speakers.raw");
+    const std::string microphone = noScriptedDevices.FileNamed("microphone.raw");
+    WriteSamples(played, soak::MakeSoakSignal(seconds));
+
+    test_support::PtyOptions options;
+    options.environment = test_support::HeadlessProgramEnvironment();
+    for (const std::string& entry : noScriptedDevices.Environment()) options.environment.push_back(entry);
+    options.environment.push_back("AUDIO_TEST_SHOWN_PROVIDERS=pulsedeviceprovider");
+    for (const std::string& entry : pulse.Environment()) options.environment.push_back(entry);
+    options.separateStdout = true;
+    test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
+    if (!program.WaitForStdout(PROMPT)) {
+        fprintf(stderr, "soak: the program did not reach its prompt:\n%s%s\n", program.StandardOutput().c_str(),
+                program.TerminalOutput().c_str());
+        return 1;
+    }
+
+    test_support::ServerRecorder speakersRecorder("speakers.monitor", speakers, pulse.Environment(), soak::RATE);
+    test_support::ServerRecorder microphoneRecorder("feed.monitor", microphone, pulse.Environment(), soak::RATE);
+    program.Pump(2s);
+    const long residentAtStart = ResidentKb(program.Pid());
+    long residentMost = residentAtStart;
+    pid_t player = test_support::Spawn({"pacat", "--playback", "--raw", "--format=s16le",
+                                        "--rate=" + std::to_string(soak::RATE), "--channels=1", "--device=feed",
+                                        played},
+                                       pulse.Environment());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 3);
+    while (std::chrono::steady_clock::now() < deadline) {
+        program.Pump(1s);
+        residentMost = std::max(residentMost, ResidentKb(program.Pid()));
+    }
+    const long residentAtEnd = ResidentKb(program.Pid());
+    test_support::WaitForExit(player, 10s);
+    speakersRecorder.Stop();
+    microphoneRecorder.Stop();
+    program.Type("k");
+    bool endedWell = program.WaitForExit().Exited(0);
+
+    soak::SoakFindings heard = soak::AnalyseRecording(test_support::ReadSamples(speakers));
+    soak::SoakFindings sent = soak::AnalyseRecording(test_support::ReadSamples(microphone));
+    auto delays = std::minmax_element(heard.clickDelayMs.begin(), heard.clickDelayMs.end());
+    double drift = soak::DelayDriftMs(heard);
+    bool whole = heard.gapsAt.empty() && heard.jumpsAt.empty() && heard.clicks.size() == sent.clicks.size();
+
+    printf("soak: %d s of sound through audio-passthrough on a private PulseAudio server\n", seconds);
+    printf("clicks played %d\n", seconds - static_cast<int>(soak::FIRST_CLICK_SECONDS));
+    ReportRecording("microphone", sent);
+    ReportRecording("speakers", heard);
+    if (!heard.clickDelayMs.empty()) {
+        printf("delay drift, first ten clicks to last ten: %+.2f ms (clicks off their second by %.2f to %.2f ms)\n",
+               drift, *delays.first, *delays.second);
+    }
+    for (const soak::SoakFindings::DelayStep& step : heard.delaySteps) {
+        printf("delay step at %.1f s: %+.2f ms\n", step.atSeconds, step.byMs);
+    }
+    printf("resident memory: %ld kB at the start, %ld kB at the end, %ld kB at most (%+ld kB)\n", residentAtStart,
+           residentAtEnd, residentMost, residentAtEnd - residentAtStart);
+    printf("targets: no gap or jump %s; drift under %.0f ms %s; memory flat (within %ld kB) %s\n",
+           whole ? "met" : "MISSED", DRIFT_LIMIT_MS, std::fabs(drift) < DRIFT_LIMIT_MS ? "met" : "MISSED",
+           FLAT_MEMORY_KB, std::labs(residentAtEnd - residentAtStart) <= FLAT_MEMORY_KB ? "met" : "MISSED");
+    printf("the program %s\n", endedWell ? "ended with status 0 at the key" : "did NOT end with status 0");
+    return endedWell && heard.clicks.size() > 1 ? 0 : 1;
+}

@@ -1,0 +1,185 @@
+// The built program with devices whose names are long, odd or hostile, as a faulty provider
+// may give them: exact standard output up to the prompt, and valid UTF-8 wherever the wide
+// channel writes a name. The names reach the program cut to 31 UTF-16 units, never in the
+// middle of a surrogate pair, and with text that is not UTF-8 turned into U+FFFD.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_session.h"
+#include "pty_process.h"
+#include "scripted_devices.h"
+
+namespace {
+
+using test_support::DeviceLine;
+
+const std::string PROMPT = "Close the window to exit or hit any key\n";
+const std::string POSITIONS_OF_31 = "0123456789101112131415161718192021222324252627282930";
+const std::string CAPTURE_NAME = "Front Mic (IDT High Definition ";
+const std::string RENDER_NAME = "Speakers/HP (IDT High Definitio";
+const std::string CAPTURE_DEVICE = "Front Mic (IDT High Definition Audio CODEC)";
+const std::string RENDER_DEVICE = "Speakers/HP (IDT High Definition Audio CODEC)";
+const std::string NO_VALUE = "The device has no value for the requested property.";
+
+// The name-matching trace: the candidate as the low bytes of its units, up to the first zero.
+std::string Trace(const std::string& candidateLowBytes, const std::string& wanted) {
+    return POSITIONS_OF_31 + "\n" + candidateLowBytes + " " + wanted + "\n";
+}
+
+std::string FoundAndAdded(const std::string& nameRead, const std::string& routeName) {
+    return nameRead + " found\nDevice initiation successful...\nAddition of " + routeName + " successful...\n";
+}
+
+const std::string CAPTURE_FOUND = Trace(CAPTURE_NAME, CAPTURE_NAME) + FoundAndAdded(CAPTURE_NAME, CAPTURE_NAME);
+const std::string RENDER_FOUND = Trace(RENDER_NAME, RENDER_NAME) + FoundAndAdded(RENDER_NAME, RENDER_NAME);
+
+bool IsConnectionLine(const std::string& line) {
+    static const std::set<std::string> lines = {
+        "Input Pin Enumeration successful...", "Capture pin found", "Output Pin Enumeration successful...",
+        "Audio Input Pin (rendered) found",    "Pin connection successful...", "You must be listening to something!!!"};
+    return lines.count(line) > 0;
+}
+
+bool IsValidUtf8(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[at]);
+        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        for (size_t next = 1; next < length; ++next) {
+            if ((static_cast<unsigned char>(text[at + next]) & 0xC0) != 0x80) return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+struct ProgramRun {
+    std::string output;
+    std::vector<std::string> routeBoxes;
+};
+
+// The failures that finding, binding or adding a device can bring, in order.
+std::vector<std::string> RouteBoxesOf(const std::string& terminalOutput) {
+    static const std::set<std::string> texts = {
+        "Unknown Error: 0x 1", "The requested object was not found.", NO_VALUE,
+        "The device cannot be opened: it is not connected or not available.", "An argument is not valid."};
+    const std::string caption = "Error!: ";
+    std::vector<std::string> boxes;
+    std::istringstream lines(terminalOutput);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t at = line.find(caption);
+        if (at != std::string::npos && texts.count(line.substr(at + caption.size()))) {
+            boxes.push_back(line.substr(at + caption.size()));
+        }
+    }
+    return boxes;
+}
+
+// Runs the program to its end with these capture devices and the standard speakers; a key
+// is already waiting, and error boxes wait for nobody.
+ProgramRun RunWithCaptureDevices(const std::string& captureLines) {
+    test_support::ScriptedDevices devices(captureLines + DeviceLine("Audio/Sink", RENDER_DEVICE, "record"));
+    test_support::PtyOptions options;
+    options.environment = test_support::HeadlessProgramEnvironment();
+    for (const std::string& entry : devices.Environment()) options.environment.push_back(entry);
+    options.controllingTerminal = false;
+    options.separateStdout = true;
+    options.typeAhead = "k";
+    test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
+    EXPECT_TRUE(program.WaitForExit().Exited(0)) << program.TerminalOutput();
+    return {program.StandardOutput(), RouteBoxesOf(program.TerminalOutput())};
+}
+
+// The output is routeLines, then connection lines only, then the prompt; every line that the
+// wide channel wrote (a name found, a filter added) is valid UTF-8.
+void ExpectRoutesThenPrompt(const std::string& output, const std::string& routeLines) {
+    ASSERT_EQ(output.substr(0, routeLines.size()), routeLines);
+    ASSERT_GE(output.size(), routeLines.size() + PROMPT.size());
+    EXPECT_EQ(output.substr(output.size() - PROMPT.size()), PROMPT);
+    std::istringstream between(output.substr(routeLines.size(), output.size() - routeLines.size() - PROMPT.size()));
+    for (std::string line; std::getline(between, line);) EXPECT_TRUE(IsConnectionLine(line)) << line;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        bool wide = line.rfind("Addition of ", 0) == 0 ||
+                    (line.size() >= 6 && line.compare(line.size() - 6, 6, " found") == 0);
+        if (wide) {
+            EXPECT_TRUE(IsValidUtf8(line)) << line;
+        }
+    }
+}
+
+struct NameCase {
+    const char* label;
+    // The display name as the provider gives it, in bytes; empty gives the device none.
+    std::string name;
+    // What the capture route writes with this device listed before the real microphone.
+    std::string captureLines;
+    std::vector<std::string> routeBoxes;
+};
+
+void PrintTo(const NameCase& nameCase, std::ostream* out) { *out << nameCase.label; }
+
+class DeviceNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(DeviceNameTest, WritesExactlyWhatTheCutNameCalledFor) {
+    const NameCase& nameCase = GetParam();
+    ProgramRun run = RunWithCaptureDevices(DeviceLine("Audio/Source", nameCase.name, "tone") +
+                                           DeviceLine("Audio/Source", CAPTURE_DEVICE, "tone"));
+    ExpectRoutesThenPrompt(run.output, nameCase.captureLines + RENDER_FOUND);
+    EXPECT_EQ(run.routeBoxes, nameCase.routeBoxes);
+}
+
+// U+21872 is the pair D846 DC72, whose low bytes are "Fr": its trace looks like the wanted
+// name's, but the name is another. U+1F3A4 is D83C DFA4. U+18000 is D820 DC00: cut in half, it
+// would leave a 31st unit whose low byte is the space that ends the wanted name.
+const NameCase NAME_CASES[] = {
+    {"NoName", "", CAPTURE_FOUND, {NO_VALUE}},
+    {"OneUnit", "M", CAPTURE_FOUND, {}},
+    {"FourThousandNinetySixUnits", std::string(4096, 'A'), Trace(std::string(31, 'A'), CAPTURE_NAME) + CAPTURE_FOUND,
+     {}},
+    {"Exactly31Units", "Rear Mic (IDT High Definition A",
+     Trace("Rear Mic (IDT High Definition A", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+    {"Exactly32UnitsCutTo31", "Front Mic (IDT High DefinitionXy",
+     Trace("Front Mic (IDT High DefinitionX", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+    {"NonBmpCharacterWhoseLowBytesSpellTheName", "\U00021872ont Mic (IDT High Definition ",
+     Trace(CAPTURE_NAME, CAPTURE_NAME) + CAPTURE_FOUND, {}},
+    {"NonBmpCharacterEndingThe31Units", "Front Mic (IDT High Definitio\U0001F3A4",
+     Trace("Front Mic (IDT High Definitio\x3C\xA4", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+    {"SurrogatePairThatTheCutWouldSplit", "Front Mic (IDT High Definition\U00018000", CAPTURE_FOUND, {}},
+    {"LineBreaksAndTabs", "Front Mic\n(IDT High\tDefinition\r",
+     Trace("Front Mic\n(IDT High\tDefinition\r", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+    {"TerminalEscapeSequence", "\x1b[31mRed Mic (IDT High Definitio",
+     Trace("\x1b[31mRed Mic (IDT High Definiti", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+    {"UnitWhoseLowByteIsZero", "Front Mic (IDT \u0100igh Definition ", Trace("Front Mic (IDT ", CAPTURE_NAME) + CAPTURE_FOUND,
+     {}},
+    {"NotUtf8WithinTheCut", "\xFFront Mic (IDT High Definition ",
+     Trace("\xFDront Mic (IDT High Definition ", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+    {"TruncatedSequenceWithinTheCut", "Front Mic (IDT High Definition\xE2\x82",
+     Trace("Front Mic (IDT High Definition\xFD", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+    {"NotUtf8BeyondTheCut", "Front Mic (IDT High Definition \xFF\xFE",
+     Trace(CAPTURE_NAME, CAPTURE_NAME) + FoundAndAdded(CAPTURE_NAME, CAPTURE_NAME), {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, DeviceNameTest, testing::ValuesIn(NAME_CASES),
+                         [](const testing::TestParamInfo<NameCase>& info) { return info.param.label; });
+
+TEST(DeviceNameTest, FiveHundredMicrophonesAreEachTracedAndTheLastIsFound) {
+    std::string devices;
+    std::string traces;
+    for (int index = 1; index < 500; ++index) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Front Mic (IDT High Defin %05d", index);
+        devices += DeviceLine("Audio/Source", name, "tone");
+        traces += Trace(name, CAPTURE_NAME);
+    }
+    ProgramRun run = RunWithCaptureDevices(devices + DeviceLine("Audio/Source", CAPTURE_DEVICE, "tone"));
+    ExpectRoutesThenPrompt(run.output, traces + CAPTURE_FOUND + RENDER_FOUND);
+    EXPECT_TRUE(run.routeBoxes.empty());
+}
+
+}  // namespace
