@@ -14,9 +14,11 @@ constexpr int kSpeakers = 1;
 constexpr double kFullScale = 32767;
 // The tone never stays this long below the click threshold, so a click rises out of quiet.
 constexpr double kQuietBeforeClick = 0.05;
-// How far before the first click and after the last one the tone is checked.
+// How far after the last click the tone is checked.
 constexpr double kToneMargin = 0.3;
-constexpr double kAfterStart = 0.05;
+// The check begins this soon after the first sound at the speakers, past the sound's own
+// onset: a tool that stumbles as it starts shows it there.
+constexpr double kAfterStart = 0.001;
 
 std::vector<double> ClickTimes(const PcmAudio& audio, int channel, const ClickTrackShape& shape) {
     int threshold = static_cast<int>(shape.clickLevel / 2 * kFullScale);
@@ -61,8 +63,9 @@ RecordingFigures AnalyseRecording(const PcmAudio& audio, const AnalysisInput& in
     if (!delays.empty() && speakerSound) {
         figures.latency = Summarise(delays);
         double delay = figures.latency->median;
-        // The sound's start is no break: a tool that starts late loses clicks instead.
-        double from = std::max(heard.front() + delay - kToneMargin, *speakerSound + kAfterStart);
+        // From the first sound on: silence before it is no break (a tool that starts late
+        // loses clicks), a stumble right after it is.
+        double from = *speakerSound + kAfterStart;
         double to = heard[figures.pairing.delays.size() - 1] + delay + kToneMargin;
         std::vector<double> atSpeakers = Breaks(audio, kSpeakers, input.shape, from, to, played);
         std::vector<double> atMicrophone = Breaks(audio, kMicrophone, input.shape, from - delay, to - delay, heard);

@@ -24,6 +24,13 @@ std::string Fixed(double value, int decimals = 2) {
     return shown;
 }
 
+// A bar in a name would end its table cell.
+std::string TableText(const std::string& text) {
+    std::string escaped;
+    for (char c : text) escaped += c == '|' ? std::string("\\|") : std::string(1, c);
+    return escaped;
+}
+
 std::string Ms(const std::optional<double>& seconds) { return seconds ? Fixed(*seconds * kMs) : "-"; }
 
 int Due(const ToolFigures& figures) { return static_cast<int>(figures.recording.pairing.delays.size()); }
@@ -43,7 +50,7 @@ void PrintRow(std::ostream& out, const ToolFigures& figures, const std::optional
               const std::optional<double>& fastest) {
     const RecordingFigures& recording = figures.recording;
     std::string ratio = latency && fastest && *fastest > 0 ? Fixed(latency->median / *fastest) : "-";
-    out << "| " << figures.name << (figures.endedEarly ? " (ended early)" : "") << " | "
+    out << "| " << TableText(figures.name) << (figures.endedEarly ? " (ended early)" : "") << " | "
         << (latency ? Ms(latency->median) : "lost") << " | " << (latency ? Ms(latency->worst) : "-") << " | "
         << (latency ? Ms(latency->drift) : "-") << " | " << Due(figures) << " | " << recording.pairing.Lost() << " | "
         << recording.pairing.extra << " | " << recording.breaks << " | " << ratio << " | "
