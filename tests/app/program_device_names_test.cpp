@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "expect_routes_then_prompt.h"
+#include "expected_console_text.h"
 #include "program_session.h"
 #include "pty_process.h"
 #include "scripted_devices.h"
@@ -16,33 +18,18 @@
 namespace {
 
 using test_support::DeviceLine;
+using test_support::ExpectRoutesThenPrompt;
+using test_support::MatchTrace;
+using test_support::RouteLines;
 
-const std::string PROMPT = "Close the window to exit or hit any key\n";
-const std::string POSITIONS_OF_31 = "0123456789101112131415161718192021222324252627282930";
-const std::string CAPTURE_NAME = "Front Mic (IDT High Definition ";
-const std::string RENDER_NAME = "Speakers/HP (IDT High Definitio";
+const char* const CAPTURE_NAME = test_support::kCaptureRouteName;
+const char* const RENDER_NAME = test_support::kRenderRouteName;
 const std::string CAPTURE_DEVICE = "Front Mic (IDT High Definition Audio CODEC)";
 const std::string RENDER_DEVICE = "Speakers/HP (IDT High Definition Audio CODEC)";
 const std::string NO_VALUE = "The device has no value for the requested property.";
 
-// The name-matching trace: the candidate as the low bytes of its units, up to the first zero.
-std::string Trace(const std::string& candidateLowBytes, const std::string& wanted) {
-    return POSITIONS_OF_31 + "\n" + candidateLowBytes + " " + wanted + "\n";
-}
-
-std::string FoundAndAdded(const std::string& nameRead, const std::string& routeName) {
-    return nameRead + " found\nDevice initiation successful...\nAddition of " + routeName + " successful...\n";
-}
-
-const std::string CAPTURE_FOUND = Trace(CAPTURE_NAME, CAPTURE_NAME) + FoundAndAdded(CAPTURE_NAME, CAPTURE_NAME);
-const std::string RENDER_FOUND = Trace(RENDER_NAME, RENDER_NAME) + FoundAndAdded(RENDER_NAME, RENDER_NAME);
-
-bool IsConnectionLine(const std::string& line) {
-    static const std::set<std::string> lines = {
-        "Input Pin Enumeration successful...", "Capture pin found", "Output Pin Enumeration successful...",
-        "Audio Input Pin (rendered) found",    "Pin connection successful...", "You must be listening to something!!!"};
-    return lines.count(line) > 0;
-}
+const std::string CAPTURE_FOUND = RouteLines(CAPTURE_NAME);
+const std::string RENDER_FOUND = RouteLines(RENDER_NAME);
 
 bool IsValidUtf8(const std::string& text) {
     for (size_t at = 0; at < text.size();) {
@@ -97,12 +84,8 @@ ProgramRun RunWithCaptureDevices(const std::string& captureLines) {
 
 // The output is routeLines, then connection lines only, then the prompt; every line that the
 // wide channel wrote (a name found, a filter added) is valid UTF-8.
-void ExpectRoutesThenPrompt(const std::string& output, const std::string& routeLines) {
-    ASSERT_EQ(output.substr(0, routeLines.size()), routeLines);
-    ASSERT_GE(output.size(), routeLines.size() + PROMPT.size());
-    EXPECT_EQ(output.substr(output.size() - PROMPT.size()), PROMPT);
-    std::istringstream between(output.substr(routeLines.size(), output.size() - routeLines.size() - PROMPT.size()));
-    for (std::string line; std::getline(between, line);) EXPECT_TRUE(IsConnectionLine(line)) << line;
+void ExpectRoutesThenPromptInUtf8(const std::string& output, const std::string& routeLines) {
+    ASSERT_NO_FATAL_FAILURE(ExpectRoutesThenPrompt(output, routeLines));
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         bool wide = line.rfind("Addition of ", 0) == 0 ||
@@ -130,7 +113,7 @@ TEST_P(DeviceNameTest, WritesExactlyWhatTheCutNameCalledFor) {
     const NameCase& nameCase = GetParam();
     ProgramRun run = RunWithCaptureDevices(DeviceLine("Audio/Source", nameCase.name, "tone") +
                                            DeviceLine("Audio/Source", CAPTURE_DEVICE, "tone"));
-    ExpectRoutesThenPrompt(run.output, nameCase.captureLines + RENDER_FOUND);
+    ExpectRoutesThenPromptInUtf8(run.output, nameCase.captureLines + RENDER_FOUND);
     EXPECT_EQ(run.routeBoxes, nameCase.routeBoxes);
 }
 
@@ -140,29 +123,29 @@ TEST_P(DeviceNameTest, WritesExactlyWhatTheCutNameCalledFor) {
 const NameCase NAME_CASES[] = {
     {"NoName", "", CAPTURE_FOUND, {NO_VALUE}},
     {"OneUnit", "M", CAPTURE_FOUND, {}},
-    {"FourThousandNinetySixUnits", std::string(4096, 'A'), Trace(std::string(31, 'A'), CAPTURE_NAME) + CAPTURE_FOUND,
+    {"FourThousandNinetySixUnits", std::string(4096, 'A'), MatchTrace(std::string(31, 'A'), CAPTURE_NAME) + CAPTURE_FOUND,
      {}},
     {"Exactly31Units", "Rear Mic (IDT High Definition A",
-     Trace("Rear Mic (IDT High Definition A", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+     MatchTrace("Rear Mic (IDT High Definition A", CAPTURE_NAME) + CAPTURE_FOUND, {}},
     {"Exactly32UnitsCutTo31", "Front Mic (IDT High DefinitionXy",
-     Trace("Front Mic (IDT High DefinitionX", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+     MatchTrace("Front Mic (IDT High DefinitionX", CAPTURE_NAME) + CAPTURE_FOUND, {}},
     {"NonBmpCharacterWhoseLowBytesSpellTheName", "\U00021872ont Mic (IDT High Definition ",
-     Trace(CAPTURE_NAME, CAPTURE_NAME) + CAPTURE_FOUND, {}},
+     MatchTrace(CAPTURE_NAME, CAPTURE_NAME) + CAPTURE_FOUND, {}},
     {"NonBmpCharacterEndingThe31Units", "Front Mic (IDT High Definitio\U0001F3A4",
-     Trace("Front Mic (IDT High Definitio\x3C\xA4", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+     MatchTrace("Front Mic (IDT High Definitio\x3C\xA4", CAPTURE_NAME) + CAPTURE_FOUND, {}},
     {"SurrogatePairThatTheCutWouldSplit", "Front Mic (IDT High Definition\U00018000", CAPTURE_FOUND, {}},
     {"LineBreaksAndTabs", "Front Mic\n(IDT High\tDefinition\r",
-     Trace("Front Mic\n(IDT High\tDefinition\r", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+     MatchTrace("Front Mic\n(IDT High\tDefinition\r", CAPTURE_NAME) + CAPTURE_FOUND, {}},
     {"TerminalEscapeSequence", "\x1b[31mRed Mic (IDT High Definitio",
-     Trace("\x1b[31mRed Mic (IDT High Definiti", CAPTURE_NAME) + CAPTURE_FOUND, {}},
-    {"UnitWhoseLowByteIsZero", "Front Mic (IDT \u0100igh Definition ", Trace("Front Mic (IDT ", CAPTURE_NAME) + CAPTURE_FOUND,
+     MatchTrace("\x1b[31mRed Mic (IDT High Definiti", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+    {"UnitWhoseLowByteIsZero", "Front Mic (IDT \u0100igh Definition ", MatchTrace("Front Mic (IDT ", CAPTURE_NAME) + CAPTURE_FOUND,
      {}},
     {"NotUtf8WithinTheCut", "\xFFront Mic (IDT High Definition ",
-     Trace("\xFDront Mic (IDT High Definition ", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+     MatchTrace("\xFDront Mic (IDT High Definition ", CAPTURE_NAME) + CAPTURE_FOUND, {}},
     {"TruncatedSequenceWithinTheCut", "Front Mic (IDT High Definition\xE2\x82",
-     Trace("Front Mic (IDT High Definition\xFD", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+     MatchTrace("Front Mic (IDT High Definition\xFD", CAPTURE_NAME) + CAPTURE_FOUND, {}},
     {"NotUtf8BeyondTheCut", "Front Mic (IDT High Definition \xFF\xFE",
-     Trace(CAPTURE_NAME, CAPTURE_NAME) + FoundAndAdded(CAPTURE_NAME, CAPTURE_NAME), {}},
+     RouteLines(CAPTURE_NAME), {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, DeviceNameTest, testing::ValuesIn(NAME_CASES),
@@ -175,10 +158,10 @@ TEST(DeviceNameTest, FiveHundredMicrophonesAreEachTracedAndTheLastIsFound) {
         char name[32];
         std::snprintf(name, sizeof name, "Front Mic (IDT High Defin %05d", index);
         devices += DeviceLine("Audio/Source", name, "tone");
-        traces += Trace(name, CAPTURE_NAME);
+        traces += MatchTrace(name, CAPTURE_NAME);
     }
     ProgramRun run = RunWithCaptureDevices(devices + DeviceLine("Audio/Source", CAPTURE_DEVICE, "tone"));
-    ExpectRoutesThenPrompt(run.output, traces + CAPTURE_FOUND + RENDER_FOUND);
+    ExpectRoutesThenPromptInUtf8(run.output, traces + CAPTURE_FOUND + RENDER_FOUND);
     EXPECT_TRUE(run.routeBoxes.empty());
 }
 

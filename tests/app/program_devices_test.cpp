@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "expect_routes_then_prompt.h"
+#include "expected_console_text.h"
 #include "private_pulse.h"
 #include "program_session.h"
 #include "pty_process.h"
@@ -15,39 +17,13 @@
 namespace {
 
 using test_support::DeviceLine;
+using test_support::ExpectRoutesThenPrompt;
+using test_support::kCaptureRouteName;
+using test_support::kRenderRouteName;
+using test_support::MatchTrace;
 using test_support::PtyOptions;
 using test_support::PtyProcess;
-
-const std::string PROMPT = "Close the window to exit or hit any key\n";
-const std::string POSITIONS_OF_31 = "0123456789101112131415161718192021222324252627282930";
-const std::string CAPTURE_NAME = "Front Mic (IDT High Definition ";
-const std::string RENDER_NAME = "Speakers/HP (IDT High Definitio";
-
-std::string Trace(const std::string& candidate, const std::string& wanted) {
-    return POSITIONS_OF_31 + "\n" + candidate + " " + wanted + "\n";
-}
-
-std::string FoundAndAdded(const std::string& name) {
-    return name + " found\nDevice initiation successful...\nAddition of " + name + " successful...\n";
-}
-
-// What the program writes after the two routes: the connection's lines, then the prompt.
-// Which of the connection's lines appear is not this test's concern.
-bool IsConnectionLine(const std::string& line) {
-    static const std::set<std::string> lines = {
-        "Input Pin Enumeration successful...", "Capture pin found", "Output Pin Enumeration successful...",
-        "Audio Input Pin (rendered) found",    "Pin connection successful...", "You must be listening to something!!!"};
-    return lines.count(line) > 0;
-}
-
-// Checks that output is routeLines, then connection lines only, then the prompt.
-void ExpectRoutesThenPrompt(const std::string& output, const std::string& routeLines) {
-    ASSERT_EQ(output.substr(0, routeLines.size()), routeLines) << output;
-    ASSERT_GE(output.size(), routeLines.size() + PROMPT.size()) << output;
-    EXPECT_EQ(output.substr(output.size() - PROMPT.size()), PROMPT) << output;
-    std::istringstream between(output.substr(routeLines.size(), output.size() - routeLines.size() - PROMPT.size()));
-    for (std::string line; std::getline(between, line);) EXPECT_TRUE(IsConnectionLine(line)) << line;
-}
+using test_support::RouteLines;
 
 // The boxes shown, in order: without a terminal to draw on, each is a line on standard error
 // (the first may follow the echo of the key typed ahead).
@@ -100,9 +76,8 @@ TEST(ProgramDevicesTest, FindsBothScriptedDevicesByTheirCutNames) {
         DeviceLine("Audio/Sink", "Speakers/HP (IDT High Definition Audio CODEC)", "record"));
     ProgramRun run = RunProgram(devices.Environment());
 
-    ExpectRoutesThenPrompt(run.output, Trace("Line In (IDT High Definition Au", CAPTURE_NAME) +
-                                           Trace(CAPTURE_NAME, CAPTURE_NAME) + FoundAndAdded(CAPTURE_NAME) +
-                                           Trace(RENDER_NAME, RENDER_NAME) + FoundAndAdded(RENDER_NAME));
+    ExpectRoutesThenPrompt(run.output, MatchTrace("Line In (IDT High Definition Au", kCaptureRouteName) +
+                                           RouteLines(kCaptureRouteName) + RouteLines(kRenderRouteName));
     ASSERT_FALSE(run.boxes.empty());
     EXPECT_EQ(run.boxes[0], "The device has no value for the requested property.");
 }
@@ -112,7 +87,7 @@ TEST(ProgramDevicesTest, AbsentAndBrokenDevicesAreEachReportedAndTheRunGoesOn) {
         DeviceLine("Audio/Sink", "Speakers/HP (IDT High Definition Audio CODEC)", "broken"));
     ProgramRun run = RunProgram(devices.Environment());
 
-    ExpectRoutesThenPrompt(run.output, Trace(RENDER_NAME, RENDER_NAME) + RENDER_NAME + " found\n");
+    ExpectRoutesThenPrompt(run.output, MatchTrace(kRenderRouteName, kRenderRouteName) + kRenderRouteName + " found\n");
     ASSERT_GE(run.boxes.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(run.boxes.begin(), run.boxes.begin() + 3),
               (std::vector<std::string>{"Unknown Error: 0x 1", "The requested object was not found.",
@@ -129,8 +104,7 @@ TEST(ProgramDevicesTest, FindsBothDevicesOfAPrivateSoundServer) {
     ProgramRun run = RunProgram(environment);
 
     // "Monitor of Feed" comes first and is too short to be traced; the microphone is next.
-    ExpectRoutesThenPrompt(run.output, Trace(CAPTURE_NAME, CAPTURE_NAME) + FoundAndAdded(CAPTURE_NAME) +
-                                           Trace(RENDER_NAME, RENDER_NAME) + FoundAndAdded(RENDER_NAME));
+    ExpectRoutesThenPrompt(run.output, RouteLines(kCaptureRouteName) + RouteLines(kRenderRouteName));
     for (const std::string& box : run.boxes) EXPECT_FALSE(IsRouteFailure(box)) << box;
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "expected_console_text.h"
 #include "private_pulse.h"
 #include "program_session.h"
 #include "pty_process.h"
@@ -18,6 +19,7 @@
 
 namespace {
 
+using test_support::kPromptLine;
 using test_support::PtyProcess;
 
 const int RATE = 48000;
@@ -25,25 +27,6 @@ const double TONE_FREQUENCY = 1000;
 // The sound server's own tone generator plays at half of full scale.
 const double TONE_RMS = 0.5 * 32767 / std::sqrt(2.0);
 const std::chrono::milliseconds LISTENING_TIME{3000};
-
-const std::string PROMPT = "Close the window to exit or hit any key\n";
-const std::string POSITIONS_OF_31 = "0123456789101112131415161718192021222324252627282930";
-const std::string CAPTURE_NAME = "Front Mic (IDT High Definition ";
-const std::string RENDER_NAME = "Speakers/HP (IDT High Definitio";
-
-std::string RouteLines(const std::string& name) {
-    return POSITIONS_OF_31 + "\n" + name + " " + name + "\n" + name + " found\nDevice initiation successful...\n" +
-           "Addition of " + name + " successful...\n";
-}
-
-const std::string TYPICAL_RUN = RouteLines(CAPTURE_NAME) + RouteLines(RENDER_NAME) +
-                                "Input Pin Enumeration successful...\n"
-                                "Capture pin found\n"
-                                "Output Pin Enumeration successful...\n"
-                                "Audio Input Pin (rendered) found\n"
-                                "Pin connection successful...\n"
-                                "You must be listening to something!!!\n" +
-                                PROMPT;
 
 // The recorder has written a sample of at least that size.
 bool WaitUntilRecorded(const std::string& path, int level) {
@@ -90,13 +73,13 @@ TEST(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKey)
     for (const std::string& entry : pulse.Environment()) options.environment.push_back(entry);
     options.separateStdout = true;
     PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
-    ASSERT_TRUE(program.WaitForStdout(PROMPT)) << program.StandardOutput() << program.TerminalOutput();
+    ASSERT_TRUE(program.WaitForStdout(kPromptLine)) << program.StandardOutput() << program.TerminalOutput();
     program.Pump(LISTENING_TIME);
     recorder.Stop();
     program.Type("k");
     EXPECT_TRUE(program.WaitForExit().Exited(0)) << program.TerminalOutput();
 
-    EXPECT_EQ(program.StandardOutput(), TYPICAL_RUN);
+    EXPECT_EQ(program.StandardOutput(), test_support::TypicalRunOutput());
     EXPECT_EQ(test_support::TerminalBoxesShown(program), 0u) << program.TerminalOutput();
 
     // Once the program has gone, the server holds nothing of it.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_console_text.h"
 #include "private_pulse.h"
 #include "program_session.h"
 #include "pty_process.h"
@@ -21,36 +22,19 @@
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::kPromptLine;
 using test_support::PtyProcess;
 
 const int RATE = 48000;
 // The sound server's own tone generator plays at half of full scale.
 const int HEARD_LEVEL = static_cast<int>(0.5 * 32767 / std::sqrt(2.0) / 4);
 
-const std::string PROMPT = "Close the window to exit or hit any key\n";
-const std::string POSITIONS_OF_31 = "0123456789101112131415161718192021222324252627282930";
-const std::string CAPTURE_NAME = "Front Mic (IDT High Definition ";
-const std::string RENDER_NAME = "Speakers/HP (IDT High Definitio";
 const std::string CAPTURE_DEVICE = "Front Mic (IDT High Definition Audio CODEC)";
 const std::string CAPTURE_MODULE_ARGUMENTS =
     "source_name=frontmic master=feed.monitor "
     "source_properties=\"device.description='Front Mic (IDT High Definition Audio CODEC)'\"";
 const std::string STOPPED = "audio-passthrough: sound stopped: ";
 const std::string RESUMED = "audio-passthrough: sound resumed";
-
-std::string RouteLines(const std::string& name) {
-    return POSITIONS_OF_31 + "\n" + name + " " + name + "\n" + name + " found\nDevice initiation successful...\n" +
-           "Addition of " + name + " successful...\n";
-}
-
-const std::string TYPICAL_RUN = RouteLines(CAPTURE_NAME) + RouteLines(RENDER_NAME) +
-                                "Input Pin Enumeration successful...\n"
-                                "Capture pin found\n"
-                                "Output Pin Enumeration successful...\n"
-                                "Audio Input Pin (rendered) found\n"
-                                "Pin connection successful...\n"
-                                "You must be listening to something!!!\n" +
-                                PROMPT;
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -69,7 +53,7 @@ protected:
         for (const std::string& entry : pulse_.Environment()) options.environment.push_back(entry);
         options.separateStdout = true;
         program_ = std::make_unique<PtyProcess>(std::vector<std::string>{AUDIO_PASSTHROUGH_PATH}, options);
-        ASSERT_TRUE(program_->WaitForStdout(PROMPT)) << program_->StandardOutput() << program_->TerminalOutput();
+        ASSERT_TRUE(program_->WaitForStdout(kPromptLine)) << program_->StandardOutput() << program_->TerminalOutput();
         ASSERT_TRUE(SpeakersPlayTheTone());
     }
 
@@ -104,7 +88,7 @@ protected:
     void ExpectAKeyEndsTheRun() {
         program_->Type("k");
         EXPECT_TRUE(program_->WaitForExit().Exited(0)) << program_->TerminalOutput();
-        EXPECT_EQ(program_->StandardOutput(), TYPICAL_RUN);
+        EXPECT_EQ(program_->StandardOutput(), test_support::TypicalRunOutput());
         EXPECT_TRUE(test_support::SameModes(program_->TerminalModes(), program_->InitialModes()));
     }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "counted_object.h"
+#include "expected_console_text.h"
 #include "recorded_boxes.h"
 #include "stdin_pipe.h"
 #include "stdout_capture.h"
@@ -21,8 +22,6 @@ using test_support::FakeClassFactory;
 using test_support::RecordedBoxes;
 using test_support::StdinPipe;
 using test_support::StdoutCapture;
-
-const char kPrompt[] = "Close the window to exit or hit any key\n";
 
 class FakeGraph final : public CountedObject<IGraphBuilder, IMediaControl> {
 public:
@@ -166,8 +165,9 @@ TEST(StartUpTest, AKeyPendingBeforeThePromptEndsTheRunAndStaysUnread) {
     EXPECT_EQ(RunOnNewThread(Apartment::Fresh), S_OK);
 
     const std::string output = captured.Text();
-    ASSERT_GE(output.size(), sizeof kPrompt - 1);
-    EXPECT_EQ(output.substr(output.size() - (sizeof kPrompt - 1)), kPrompt) << "the prompt comes last";
+    const std::string prompt = test_support::kPromptLine;
+    ASSERT_GE(output.size(), prompt.size());
+    EXPECT_EQ(output.substr(output.size() - prompt.size()), prompt) << "the prompt comes last";
     EXPECT_EQ(input.TakePending(), "k");
     EXPECT_EQ(platform.graph.References(), 0);
     EXPECT_EQ(platform.devices.References(), 0);

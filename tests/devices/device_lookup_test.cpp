@@ -6,6 +6,7 @@
 #include "console_text.h"
 #include "device_lookup.h"
 #include "device_routes.h"
+#include "expected_console_text.h"
 #include "fake_devices.h"
 #include "recorded_boxes.h"
 #include "route_table.h"
@@ -16,20 +17,16 @@ using fakes::FakeDevice;
 using fakes::FakeDeviceEnum;
 using fakes::FakeGraph;
 using fakes::Named;
+using test_support::MatchTrace;
 
-const char POSITIONS_OF_31[] = "0123456789101112131415161718192021222324252627282930";
 const std::u16string CAPTURE_NAME = u"Front Mic (IDT High Definition ";
 const std::u16string RENDER_NAME = u"Speakers/HP (IDT High Definitio";
-const std::string CAPTURE_NAME_UTF8 = "Front Mic (IDT High Definition ";
-const std::string RENDER_NAME_UTF8 = "Speakers/HP (IDT High Definitio";
+const std::string CAPTURE_NAME_UTF8 = test_support::kCaptureRouteName;
+const std::string RENDER_NAME_UTF8 = test_support::kRenderRouteName;
 
 std::u16string TextOf(HRESULT hr) {
     WCHAR text[MAX_ERROR_TEXT_LEN];
     return AMGetErrorTextW(hr, text, MAX_ERROR_TEXT_LEN) ? std::u16string(text) : u"(no text)";
-}
-
-std::string TraceOf(const std::string& candidate, const std::string& wanted) {
-    return std::string(POSITIONS_OF_31) + "\n" + candidate + " " + wanted + "\n";
 }
 
 // Every test ends with each moniker, bag, enumerator and filter of the fakes released.
@@ -94,7 +91,7 @@ TEST_F(DeviceLookupTest, FirstOfTwoMatchingDevicesIsTakenAndLaterOnesAreNotExami
     IMoniker* pMoniker = Find(deviceEnum, CAPTURE_NAME);
 
     EXPECT_EQ(fakes::DevicePosition(pMoniker), 1);
-    EXPECT_EQ(console, TraceOf(CAPTURE_NAME_UTF8, CAPTURE_NAME_UTF8) + CAPTURE_NAME_UTF8 + " found\n");
+    EXPECT_EQ(console, MatchTrace(CAPTURE_NAME_UTF8, CAPTURE_NAME_UTF8) + CAPTURE_NAME_UTF8 + " found\n");
     EXPECT_EQ(deviceEnum.Uses()[2].storageOpened, 0);
     EXPECT_EQ(deviceEnum.Uses()[3].storageOpened, 0);
     EXPECT_TRUE(BoxTexts().empty());
@@ -111,7 +108,7 @@ TEST_F(DeviceLookupTest, DeviceWithoutBagOrNameIsReportedAndTheSearchGoesOn) {
 
     EXPECT_EQ(fakes::DevicePosition(pMoniker), 2);
     EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{TextOf(E_ACCESSDENIED), TextOf(E_INVALIDARG)}));
-    EXPECT_EQ(console, TraceOf(CAPTURE_NAME_UTF8, CAPTURE_NAME_UTF8) + CAPTURE_NAME_UTF8 + " found\n");
+    EXPECT_EQ(console, MatchTrace(CAPTURE_NAME_UTF8, CAPTURE_NAME_UTF8) + CAPTURE_NAME_UTF8 + " found\n");
     SafeRelease(&pMoniker);
 }
 
@@ -121,7 +118,7 @@ TEST_F(DeviceLookupTest, OnlyNamesOf31UnitsAreTraced) {
     IMoniker* pMoniker = Find(deviceEnum, RENDER_NAME);
 
     EXPECT_EQ(pMoniker, nullptr);
-    EXPECT_EQ(console, TraceOf("speakers/hp (idt high definitio", RENDER_NAME_UTF8));
+    EXPECT_EQ(console, MatchTrace("speakers/hp (idt high definitio", RENDER_NAME_UTF8));
     EXPECT_TRUE(BoxTexts().empty());
 }
 
@@ -139,7 +136,7 @@ TEST_F(DeviceLookupTest, CaptureNameEndsInASpaceSoItsLinesCarryTwo) {
     FakeGraph graph;
     SetUp(deviceEnum, graph, CAPTURE_ROUTE);
 
-    EXPECT_EQ(console, TraceOf(CAPTURE_NAME_UTF8, CAPTURE_NAME_UTF8) +
+    EXPECT_EQ(console, MatchTrace(CAPTURE_NAME_UTF8, CAPTURE_NAME_UTF8) +
                            "Front Mic (IDT High Definition  found\n"
                            "Device initiation successful...\n"
                            "Addition of Front Mic (IDT High Definition  successful...\n");
@@ -156,7 +153,7 @@ TEST_F(DeviceLookupTest, FilterThatCannotBeMadeIsReportedAndNothingIsAdded) {
     FakeGraph graph;
     SetUp(deviceEnum, graph, RENDER_ROUTE);
 
-    EXPECT_EQ(console, TraceOf(RENDER_NAME_UTF8, RENDER_NAME_UTF8) + RENDER_NAME_UTF8 + " found\n");
+    EXPECT_EQ(console, MatchTrace(RENDER_NAME_UTF8, RENDER_NAME_UTF8) + RENDER_NAME_UTF8 + " found\n");
     EXPECT_EQ(BoxTexts(), std::vector<std::u16string>{TextOf(E_OUTOFMEMORY)});
     EXPECT_NE(device.pMoniker, nullptr);
     EXPECT_EQ(device.pFilter, nullptr);

@@ -9,6 +9,7 @@
 
 #include "console_text.h"
 #include "counted_object.h"
+#include "expected_console_text.h"
 #include "pin_connection.h"
 #include "recorded_boxes.h"
 
@@ -16,12 +17,12 @@ namespace {
 
 using test_support::CountedObject;
 
-const char ENUMERATED_CAPTURE[] = "Input Pin Enumeration successful...\n";
-const char FOUND_CAPTURE[] = "Capture pin found\n";
-const char ENUMERATED_RENDER[] = "Output Pin Enumeration successful...\n";
-const char FOUND_RENDER[] = "Audio Input Pin (rendered) found\n";
-const char CONNECTED[] = "Pin connection successful...\n";
-const char LISTENING[] = "You must be listening to something!!!\n";
+const char* const ENUMERATED_CAPTURE = test_support::kCapturePinsEnumeratedLine;
+const char* const FOUND_CAPTURE = test_support::kCapturePinFoundLine;
+const char* const ENUMERATED_RENDER = test_support::kRenderPinsEnumeratedLine;
+const char* const FOUND_RENDER = test_support::kRenderPinFoundLine;
+const char* const CONNECTED = test_support::kPinsConnectedLine;
+const char* const LISTENING = test_support::kListeningLine;
 
 class FakePin final : public CountedObject<IPin> {
 public:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_console_text.h"
 #include "private_pulse.h"
 #include "subprocess.h"
 
@@ -138,7 +139,7 @@ TEST_F(DebianPackageTest, TheInstalledProgramRunsOnTheSystemsGStreamerToItsPromp
     environment.insert(environment.end(), {"DISPLAY=", "WAYLAND_DISPLAY="});
     int status = test_support::Run({"setsid", "--wait", root_ + "/usr/bin/audio-passthrough"}, environment, &output);
     EXPECT_EQ(status, 0);
-    const std::string prompt = "Close the window to exit or hit any key\n";
+    const std::string prompt = test_support::kPromptLine;
     ASSERT_GE(output.size(), prompt.size()) << output;
     EXPECT_EQ(output.substr(output.size() - prompt.size()), prompt) << output;
 }

@@ -11,6 +11,7 @@
 
 #include "console_text.h"
 #include "device_filter.h"
+#include "expected_console_text.h"
 #include "filter_graph.h"
 #include "pin_connection.h"
 #include "recorded_boxes.h"
@@ -21,7 +22,7 @@ namespace {
 
 using test_support::DeviceLine;
 
-const char LISTENING[] = "You must be listening to something!!!\n";
+const char* const LISTENING = test_support::kListeningLine;
 
 std::u16string TextOf(HRESULT hr) {
     WCHAR text[MAX_ERROR_TEXT_LEN];
