@@ -29,14 +29,16 @@ std::u16string TextOf(HRESULT hr) {
     return AMGetErrorTextW(hr, text, MAX_ERROR_TEXT_LEN) ? std::u16string(text) : u"(no text)";
 }
 
-// Every test ends with each moniker, bag, enumerator and filter of the fakes released.
+// Every test ends with each moniker, bag, enumerator and filter of the fakes released; the
+// device enumerator and the graph, only lent to the code under test, have none of theirs kept.
 class DeviceLookupTest : public testing::Test {
 protected:
     void TearDown() override {
-        EXPECT_EQ(fakes::Live().enumerators, 0);
-        EXPECT_EQ(fakes::Live().monikers, 0);
-        EXPECT_EQ(fakes::Live().bags, 0);
-        EXPECT_EQ(fakes::Live().filters, 0);
+        fakes::HeldObjects held = fakes::CountHeldAndLetGo();
+        EXPECT_EQ(held.enumerators, 0);
+        EXPECT_EQ(held.monikers, 0);
+        EXPECT_EQ(held.bags, 0);
+        EXPECT_EQ(held.filters, 0);
     }
 
     // The lookup alone, with what it wrote and reported.
@@ -45,6 +47,7 @@ protected:
         IMoniker* pMoniker = NULL;
         console = ConsoleTextOf([&] { pMoniker = FindDeviceMoniker(&deviceEnum, CLSID_AudioInputDeviceCategory, name); });
         SysFreeString(name);
+        EXPECT_EQ(deviceEnum.References(), 0);
         return pMoniker;
     }
 
@@ -52,6 +55,8 @@ protected:
     void SetUp(FakeDeviceEnum& deviceEnum, FakeGraph& graph, int route) {
         console = ConsoleTextOf(
             [&] { SetUpDeviceRoute(&graph, &deviceEnum, DEVICE_ROUTES[route], &deviceClsid, &device); });
+        EXPECT_EQ(deviceEnum.References(), 0);
+        EXPECT_EQ(graph.References(), 0);
     }
 
     void ReleaseRoute() {

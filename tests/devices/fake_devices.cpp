@@ -1,54 +1,63 @@
 #include "fake_devices.h"
 
+#include <memory>
+#include <utility>
+
 namespace fakes {
 
 namespace {
 
-// Reference counting for the objects the fakes hand out: each kind counts its living ones.
+// The objects of one kind handed out since they were last counted.
+template <typename Fake>
+std::vector<std::unique_ptr<Fake>>& Kept() {
+    static std::vector<std::unique_ptr<Fake>> kept;
+    return kept;
+}
+
+// A new object, kept, with the one reference that its receiver holds.
+template <typename Fake, typename... Arguments>
+Fake* HandOut(Arguments&&... arguments) {
+    Kept<Fake>().push_back(std::make_unique<Fake>(std::forward<Arguments>(arguments)...));
+    Fake* fake = Kept<Fake>().back().get();
+    fake->AddRef();
+    return fake;
+}
+
+template <typename Fake>
+int HeldOfKindAndLetGo() {
+    int held = 0;
+    for (const std::unique_ptr<Fake>& fake : Kept<Fake>()) held += fake->References() != 0;
+    Kept<Fake>().clear();
+    return held;
+}
+
+// A counted object with no interface but its own.
 template <typename Interface>
-class Counted : public Interface {
+class SingleInterfaceFake : public test_support::CountedObject<Interface> {
 public:
-    explicit Counted(int LiveObjects::*kind) : kind_(kind) { ++(Live().*kind_); }
-    virtual ~Counted() { --(Live().*kind_); }
+    explicit SingleInterfaceFake(const IID& own) : own_(own) {}
 
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
-    }
-
-protected:
-    HRESULT Answer(REFIID riid, const IID& own, void** ppv) {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == own) {
-            AddRef();
-            *ppv = static_cast<Interface*>(this);
-            return S_OK;
-        }
+        if (riid == IID_IUnknown || riid == own_) return this->Give(static_cast<Interface*>(this), ppv);
         *ppv = nullptr;
         return E_NOINTERFACE;
     }
 
 private:
-    int LiveObjects::*kind_;
-    ULONG references_ = 1;
+    IID own_;
 };
 
-class FakeFilter final : public Counted<IBaseFilter> {
+class FakeFilter final : public SingleInterfaceFake<IBaseFilter> {
 public:
-    FakeFilter() : Counted(&LiveObjects::filters) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, IID_IBaseFilter, ppv); }
+    FakeFilter() : SingleInterfaceFake(IID_IBaseFilter) {}
     HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE FindPin(LPCWSTR, IPin**) override { return E_NOTIMPL; }
 };
 
-class FakeBag final : public Counted<IPropertyBag> {
+class FakeBag final : public SingleInterfaceFake<IPropertyBag> {
 public:
-    explicit FakeBag(const FakeDevice& device) : Counted(&LiveObjects::bags), device_(device) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return Answer(riid, IID_IPropertyBag, ppv);
-    }
+    explicit FakeBag(const FakeDevice& device) : SingleInterfaceFake(IID_IPropertyBag), device_(device) {}
     HRESULT STDMETHODCALLTYPE Read(LPCOLESTR pszPropName, VARIANT* pVar, IErrorLog*) override {
         if (std::u16string(pszPropName) != u"FriendlyName") return E_INVALIDARG;
         if (FAILED(device_.readResult)) return device_.readResult;
@@ -61,16 +70,15 @@ private:
     const FakeDevice& device_;
 };
 
-class FakeMoniker final : public Counted<IMoniker> {
+class FakeMoniker final : public SingleInterfaceFake<IMoniker> {
 public:
     FakeMoniker(const FakeDevice& device, DeviceUse& use, int position)
-        : Counted(&LiveObjects::monikers), device_(device), use_(use), position_(position) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, IID_IMoniker, ppv); }
+        : SingleInterfaceFake(IID_IMoniker), device_(device), use_(use), position_(position) {}
     HRESULT STDMETHODCALLTYPE BindToObject(IBindCtx*, IMoniker*, REFIID riid, void** ppv) override {
         *ppv = nullptr;
         if (riid != IID_IBaseFilter) return E_NOINTERFACE;
         if (FAILED(device_.bindResult)) return device_.bindResult;
-        *ppv = static_cast<IBaseFilter*>(new FakeFilter);
+        *ppv = static_cast<IBaseFilter*>(HandOut<FakeFilter>());
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE BindToStorage(IBindCtx*, IMoniker*, REFIID riid, void** ppv) override {
@@ -78,7 +86,7 @@ public:
         ++use_.storageOpened;
         if (riid != IID_IPropertyBag) return E_NOINTERFACE;
         if (FAILED(device_.storageResult)) return device_.storageResult;
-        *ppv = static_cast<IPropertyBag*>(new FakeBag(device_));
+        *ppv = static_cast<IPropertyBag*>(HandOut<FakeBag>(device_));
         return S_OK;
     }
     int Position() const { return position_; }
@@ -89,13 +97,10 @@ private:
     int position_;
 };
 
-class FakeEnumMoniker final : public Counted<IEnumMoniker> {
+class FakeEnumMoniker final : public SingleInterfaceFake<IEnumMoniker> {
 public:
     FakeEnumMoniker(const std::vector<FakeDevice>& devices, std::vector<DeviceUse>& uses, HRESULT endResult)
-        : Counted(&LiveObjects::enumerators), devices_(devices), uses_(uses), endResult_(endResult) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        return Answer(riid, IID_IEnumMoniker, ppv);
-    }
+        : SingleInterfaceFake(IID_IEnumMoniker), devices_(devices), uses_(uses), endResult_(endResult) {}
     HRESULT STDMETHODCALLTYPE Next(ULONG celt, IMoniker** rgelt, ULONG* pceltFetched) override {
         if (celt != 1) return E_INVALIDARG;
         if (next_ == devices_.size()) {
@@ -103,7 +108,7 @@ public:
             if (pceltFetched) *pceltFetched = 0;
             return endResult_;
         }
-        rgelt[0] = new FakeMoniker(devices_[next_], uses_[next_], static_cast<int>(next_));
+        rgelt[0] = HandOut<FakeMoniker>(devices_[next_], uses_[next_], static_cast<int>(next_));
         ++next_;
         if (pceltFetched) *pceltFetched = 1;
         return S_OK;
@@ -118,9 +123,13 @@ private:
 
 }  // namespace
 
-LiveObjects& Live() {
-    static LiveObjects live;
-    return live;
+HeldObjects CountHeldAndLetGo() {
+    HeldObjects held;
+    held.enumerators = HeldOfKindAndLetGo<FakeEnumMoniker>();
+    held.monikers = HeldOfKindAndLetGo<FakeMoniker>();
+    held.bags = HeldOfKindAndLetGo<FakeBag>();
+    held.filters = HeldOfKindAndLetGo<FakeFilter>();
+    return held;
 }
 
 FakeDevice Named(const std::u16string& name) {
@@ -133,23 +142,16 @@ FakeDeviceEnum::FakeDeviceEnum(std::vector<FakeDevice> devices, HRESULT category
     : devices_(std::move(devices)), uses_(devices_.size()), categoryResult_(categoryResult), endResult_(endResult) {}
 
 HRESULT FakeDeviceEnum::QueryInterface(REFIID riid, void** ppv) {
-    if (riid == IID_IUnknown || riid == IID_ICreateDevEnum) {
-        AddRef();
-        *ppv = static_cast<ICreateDevEnum*>(this);
-        return S_OK;
-    }
+    if (riid == IID_IUnknown || riid == IID_ICreateDevEnum) return Give(static_cast<ICreateDevEnum*>(this), ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
 }
-
-// Lives on the test's stack: the count is only watched, never acted on.
-ULONG FakeDeviceEnum::Release() { return --references_; }
 
 HRESULT FakeDeviceEnum::CreateClassEnumerator(REFCLSID clsidDeviceClass, IEnumMoniker** ppEnumMoniker, DWORD) {
     askedCategory_ = clsidDeviceClass;
     *ppEnumMoniker = nullptr;
     if (categoryResult_ != S_OK) return categoryResult_;
-    *ppEnumMoniker = new FakeEnumMoniker(devices_, uses_, endResult_);
+    *ppEnumMoniker = HandOut<FakeEnumMoniker>(devices_, uses_, endResult_);
     return S_OK;
 }
 
@@ -160,15 +162,11 @@ int DevicePosition(IMoniker* pMoniker) {
 
 HRESULT FakeGraph::QueryInterface(REFIID riid, void** ppv) {
     if (riid == IID_IUnknown || riid == IID_IFilterGraph || riid == IID_IGraphBuilder) {
-        AddRef();
-        *ppv = static_cast<IGraphBuilder*>(this);
-        return S_OK;
+        return Give(static_cast<IGraphBuilder*>(this), ppv);
     }
     *ppv = nullptr;
     return E_NOINTERFACE;
 }
-
-ULONG FakeGraph::Release() { return --references_; }
 
 HRESULT FakeGraph::AddFilter(IBaseFilter*, LPCWSTR pName) {
     addedNames_.push_back(pName);
