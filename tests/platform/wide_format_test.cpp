@@ -1,6 +1,8 @@
 // The bounded wide formatter, as error reporting uses it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "media_platform.h"
@@ -11,6 +13,11 @@ struct FormatCase {
     HRESULT code;
     std::u16string shown;
 };
+
+// Test names take the printed case; the default print would show the string's raw bytes.
+void PrintTo(const FormatCase& formatCase, std::ostream* out) {
+    *out << "0x" << std::hex << static_cast<std::uint32_t>(formatCase.code);
+}
 
 class HexFieldTest : public testing::TestWithParam<FormatCase> {};
 
