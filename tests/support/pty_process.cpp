@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "child_environment.h"
+#include "pending_bytes.h"
 #include "system_failure.h"
 
 namespace test_support {
@@ -179,17 +180,7 @@ struct termios PtyProcess::TerminalModes() const {
     return modes;
 }
 
-std::string PtyProcess::TakePendingInput() {
-    std::string pending;
-    struct pollfd input = {terminal_, POLLIN, 0};
-    while (poll(&input, 1, 0) > 0 && (input.revents & POLLIN)) {
-        char bytes[256];
-        ssize_t count = ::read(terminal_, bytes, sizeof bytes);
-        if (count <= 0) break;
-        pending.append(bytes, static_cast<size_t>(count));
-    }
-    return pending;
-}
+std::string PtyProcess::TakePendingInput() { return TakePendingBytes(terminal_); }
 
 bool PtyProcess::ReadAvailable(int timeoutMs) {
     struct pollfd sources[2] = {{master_, POLLIN, 0}, {stdoutReader_, POLLIN, 0}};

@@ -1,9 +1,9 @@
 #include "stdin_pipe.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
+#include "pending_bytes.h"
 #include "system_failure.h"
 
 namespace test_support {
@@ -33,16 +33,6 @@ void StdinPipe::CloseWriter() {
     writer_ = -1;
 }
 
-std::string StdinPipe::TakePending() {
-    std::string pending;
-    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-    while (poll(&input, 1, 0) > 0 && (input.revents & POLLIN)) {
-        char bytes[256];
-        ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
-        if (count <= 0) break;
-        pending.append(bytes, static_cast<size_t>(count));
-    }
-    return pending;
-}
+std::string StdinPipe::TakePending() { return TakePendingBytes(STDIN_FILENO); }
 
 }  // namespace test_support
