@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "soak_signal.h"
+#include "tone_recurrence.h"
 
 namespace soak {
 
@@ -35,24 +36,16 @@ std::vector<size_t> FindClicks(const std::vector<int16_t>& samples) {
 }
 
 std::vector<bool> ClickMask(size_t size, const std::vector<size_t>& clicks) {
-    std::vector<bool> masked(size, false);
-    for (size_t click : clicks) {
-        size_t from = click > MASK_BEFORE ? click - MASK_BEFORE : 0;
-        size_t to = std::min(size, click + MASK_AFTER);
-        std::fill(masked.begin() + static_cast<long>(from), masked.begin() + static_cast<long>(to), true);
-    }
-    return masked;
+    std::vector<FrameSpan> spans;
+    for (size_t click : clicks) spans.push_back({click > MASK_BEFORE ? click - MASK_BEFORE : 0, click + MASK_AFTER});
+    return MaskedFrames(size, spans);
 }
 
 double Seconds(size_t index) { return static_cast<double>(index) / RATE; }
 
 double Residual(const std::vector<int16_t>& samples, size_t index) {
-    static const double coefficient = 2 * std::cos(2 * M_PI * TONE_FREQUENCY / RATE);
-    return std::fabs(samples[index] - coefficient * samples[index - 1] + static_cast<double>(samples[index - 2]));
-}
-
-bool Masked(const std::vector<bool>& masked, size_t index) {
-    return masked[index] || masked[index - 1] || masked[index - 2];
+    static const ToneRecurrence tone(TONE_FREQUENCY, RATE);
+    return tone.Remainder(samples[index], samples[index - 1], samples[index - 2]);
 }
 
 // The 99.9th percentile of the tone's residual, from every seventh sample.
@@ -60,7 +53,7 @@ double NoiseResidual(const std::vector<int16_t>& samples, const std::vector<bool
                      size_t end) {
     std::vector<float> residuals;
     for (size_t index = std::max<size_t>(begin, 2); index < end; index += 7) {
-        if (!Masked(masked, index)) residuals.push_back(static_cast<float>(Residual(samples, index)));
+        if (!RemainderMasked(masked, index)) residuals.push_back(static_cast<float>(Residual(samples, index)));
     }
     if (residuals.empty()) return 0;
     auto percentile = residuals.begin() + static_cast<long>(residuals.size() * 999 / 1000);
@@ -73,7 +66,7 @@ void FindJumps(const std::vector<int16_t>& samples, const std::vector<bool>& mas
     findings->noiseResidual = NoiseResidual(samples, masked, begin, end);
     findings->jumpThreshold = std::max(JUMP_FLOOR, JUMP_OVER_NOISE * findings->noiseResidual);
     for (size_t index = std::max<size_t>(begin, 2); index < end; ++index) {
-        if (Masked(masked, index) || Residual(samples, index) <= findings->jumpThreshold) continue;
+        if (RemainderMasked(masked, index) || Residual(samples, index) <= findings->jumpThreshold) continue;
         findings->jumpsAt.push_back(Seconds(index));
         index += RATE / 100;
     }

@@ -77,13 +77,8 @@ int main(int argc, char** argv) {
     const std::string microphone = noScriptedDevices.FileNamed("microphone.raw");
     WriteSamples(played, soak::MakeSoakSignal(seconds));
 
-    test_support::PtyOptions options;
-    options.environment = test_support::HeadlessProgramEnvironment();
-    for (const std::string& entry : noScriptedDevices.Environment()) options.environment.push_back(entry);
-    options.environment.push_back("AUDIO_TEST_SHOWN_PROVIDERS=pulsedeviceprovider");
-    for (const std::string& entry : pulse.Environment()) options.environment.push_back(entry);
-    options.separateStdout = true;
-    test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
+    test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH},
+                                     test_support::PulseProgramOptions(noScriptedDevices, pulse));
     if (!program.WaitForStdout(PROMPT)) {
         fprintf(stderr, "soak: the program did not reach its prompt:\n%s%s\n", program.StandardOutput().c_str(),
                 program.TerminalOutput().c_str());

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kMicrophone = 0;
 constexpr int kSpeakers = 1;
-constexpr double kFullScale = 32767;
 // The tone never stays this long below the click threshold, so a click rises out of quiet.
 constexpr double kQuietBeforeClick = 0.05;
 // How far after the last click the tone is checked.

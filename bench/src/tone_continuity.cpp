@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tone_recurrence.h"
+
 namespace {
 
 constexpr double kMergeSeconds = 0.02;
@@ -13,14 +15,12 @@ constexpr double kRemainderShare = 0.05;
 constexpr double kQuietShare = 0.2;
 constexpr double kLongestQuietSeconds = 0.0003;
 
+size_t FrameAt(double seconds, int rate) { return static_cast<size_t>(std::max(0.0, seconds * rate)); }
+
 std::vector<bool> ClickMask(size_t frames, int rate, const ToneCheck& check) {
-    std::vector<bool> masked(frames, false);
-    for (double click : check.clicks) {
-        double first = std::max(0.0, (click - 0.001) * rate);
-        double last = std::min(static_cast<double>(frames), (click + check.clickSpan) * rate);
-        for (size_t i = static_cast<size_t>(first); i < static_cast<size_t>(last); ++i) masked[i] = true;
-    }
-    return masked;
+    std::vector<FrameSpan> spans;
+    for (double click : check.clicks) spans.push_back({FrameAt(click - 0.001, rate), FrameAt(click + check.clickSpan, rate)});
+    return MaskedFrames(frames, spans);
 }
 
 void AddBreak(std::vector<double>& breaks, double at) {
@@ -35,17 +35,17 @@ std::vector<double> FindToneBreaks(const PcmAudio& audio, int channel, const Ton
     std::vector<bool> masked = ClickMask(frames, audio.rate, check);
     size_t first = static_cast<size_t>(std::max(2.0, check.from * audio.rate));
     size_t last = static_cast<size_t>(std::min(static_cast<double>(frames), check.to * audio.rate));
-    double twiceCos = 2 * std::cos(2 * M_PI * check.toneHz / audio.rate);
+    ToneRecurrence tone(check.toneHz, audio.rate);
     size_t longestQuiet = static_cast<size_t>(kLongestQuietSeconds * audio.rate);
     size_t quietRun = 0;
     for (size_t n = first; n < last; ++n) {
-        if (masked[n] || masked[n - 1] || masked[n - 2]) {
+        if (RemainderMasked(masked, n)) {
             quietRun = 0;
             continue;
         }
         double x0 = audio.At(n, channel), x1 = audio.At(n - 1, channel), x2 = audio.At(n - 2, channel);
         quietRun = std::fabs(x0) < kQuietShare * check.toneAmplitude ? quietRun + 1 : 0;
-        bool splice = std::fabs(x0 - twiceCos * x1 + x2) > kRemainderShare * check.toneAmplitude;
+        bool splice = tone.Remainder(x0, x1, x2) > kRemainderShare * check.toneAmplitude;
         if (splice || quietRun == longestQuiet + 1) AddBreak(breaks, static_cast<double>(n) / audio.rate);
     }
     return breaks;

@@ -15,6 +15,16 @@ std::vector<std::string> HeadlessProgramEnvironment() {
     };
 }
 
+PtyOptions PulseProgramOptions(const ScriptedDevices& devices, const PrivatePulse& pulse) {
+    PtyOptions options;
+    options.environment = HeadlessProgramEnvironment();
+    for (const std::string& entry : devices.Environment()) options.environment.push_back(entry);
+    options.environment.push_back("AUDIO_TEST_SHOWN_PROVIDERS=pulsedeviceprovider");
+    for (const std::string& entry : pulse.Environment()) options.environment.push_back(entry);
+    options.separateStdout = true;
+    return options;
+}
+
 size_t TerminalBoxesShown(const PtyProcess& program) {
     const std::string& output = program.TerminalOutput();
     size_t count = 0;

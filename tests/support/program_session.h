@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "private_pulse.h"
 #include "pty_process.h"
+#include "scripted_devices.h"
 
 namespace test_support {
 
@@ -15,6 +17,10 @@ extern const char kTerminalBoxFooter[];
 // that no window box waits for a person, and the system's own sound devices hidden. A test
 // that brings its own sound server adds its variables after these.
 std::vector<std::string> HeadlessProgramEnvironment();
+
+// Options for a run on a private sound server: headless, the devices listed those of the
+// server's own provider and of the scripted devices, standard output kept apart from the terminal.
+PtyOptions PulseProgramOptions(const ScriptedDevices& devices, const PrivatePulse& pulse);
 
 // Answers each error box that appears on the terminal with Enter, until text appears on the
 // terminal or on the separate standard output. False on time-out.

@@ -12,42 +12,15 @@
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
+#include "child_environment.h"
+#include "pending_bytes.h"
+#include "system_failure.h"
 
 namespace test_support {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void Fail(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
-
-std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    for (const std::string& change : changes) {
-        const std::string name = NameOf(change);
-        std::vector<std::string> kept;
-        for (std::string& entry : environment) {
-            if (NameOf(entry) != name) kept.push_back(std::move(entry));
-        }
-        environment = std::move(kept);
-        if (change.find('=') != std::string::npos) environment.push_back(change);
-    }
-    return environment;
-}
-
-// Pointers for execve; the strings must outlive them.
-std::vector<char*> PointersTo(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (std::string& text : strings) pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 int RemainingMs(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -58,7 +31,7 @@ void WriteAll(int fd, const char* bytes, size_t count) {
     while (count > 0) {
         ssize_t written = ::write(fd, bytes, count);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) Fail("write to the terminal");
+        if (written <= 0) FailWithErrno("write to the terminal");
         bytes += written;
         count -= static_cast<size_t>(written);
     }
@@ -102,25 +75,25 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const PtyOptions& o
 void PtyProcess::Start(const std::vector<std::string>& argv, const PtyOptions& options) {
     if (argv.empty()) throw std::runtime_error("PtyProcess needs a program to run");
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0) Fail("posix_openpt");
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0) Fail("grantpt/unlockpt");
+    if (master_ < 0) FailWithErrno("posix_openpt");
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0) FailWithErrno("grantpt/unlockpt");
     char name[128];
-    if (ptsname_r(master_, name, sizeof name) != 0) Fail("ptsname_r");
+    if (ptsname_r(master_, name, sizeof name) != 0) FailWithErrno("ptsname_r");
     terminal_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal_ < 0) Fail(std::string("open ") + name);
+    if (terminal_ < 0) FailWithErrno(std::string("open ") + name);
     struct winsize size = {};
     size.ws_row = 24;
     size.ws_col = 80;
     ioctl(master_, TIOCSWINSZ, &size);
-    if (tcgetattr(terminal_, &initialModes_) != 0) Fail("tcgetattr");
+    if (tcgetattr(terminal_, &initialModes_) != 0) FailWithErrno("tcgetattr");
 
     int stdoutPipe[2] = {-1, -1};
     if (options.separateStdout) {
-        if (pipe2(stdoutPipe, O_CLOEXEC) != 0) Fail("pipe2");
+        if (pipe2(stdoutPipe, O_CLOEXEC) != 0) FailWithErrno("pipe2");
         stdoutReader_ = stdoutPipe[0];
     }
     int errorPipe[2];
-    if (pipe2(errorPipe, O_CLOEXEC) != 0) Fail("pipe2");
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) FailWithErrno("pipe2");
 
     if (!options.typeAhead.empty()) Type(options.typeAhead);
 
@@ -130,7 +103,7 @@ void PtyProcess::Start(const std::vector<std::string>& argv, const PtyOptions& o
     std::vector<char*> envPointers = PointersTo(environment);
 
     pid_ = fork();
-    if (pid_ < 0) Fail("fork");
+    if (pid_ < 0) FailWithErrno("fork");
     if (pid_ == 0) {
         BecomeProgram(terminal_, stdoutPipe[1], options.controllingTerminal, argvPointers.data(), envPointers.data(),
                       errorPipe[1]);
@@ -148,7 +121,7 @@ void PtyProcess::Start(const std::vector<std::string>& argv, const PtyOptions& o
     if (count > 0) {
         Reap(0);
         errno = error;
-        Fail("cannot start " + argv[0]);
+        FailWithErrno("cannot start " + argv[0]);
     }
 }
 
@@ -203,21 +176,11 @@ ExitResult PtyProcess::WaitForExit(std::chrono::milliseconds timeout) {
 
 struct termios PtyProcess::TerminalModes() const {
     struct termios modes = {};
-    if (tcgetattr(terminal_, &modes) != 0) Fail("tcgetattr");
+    if (tcgetattr(terminal_, &modes) != 0) FailWithErrno("tcgetattr");
     return modes;
 }
 
-std::string PtyProcess::TakePendingInput() {
-    std::string pending;
-    struct pollfd input = {terminal_, POLLIN, 0};
-    while (poll(&input, 1, 0) > 0 && (input.revents & POLLIN)) {
-        char bytes[256];
-        ssize_t count = ::read(terminal_, bytes, sizeof bytes);
-        if (count <= 0) break;
-        pending.append(bytes, static_cast<size_t>(count));
-    }
-    return pending;
-}
+std::string PtyProcess::TakePendingInput() { return TakePendingBytes(terminal_); }
 
 bool PtyProcess::ReadAvailable(int timeoutMs) {
     struct pollfd sources[2] = {{master_, POLLIN, 0}, {stdoutReader_, POLLIN, 0}};

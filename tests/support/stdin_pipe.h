@@ -6,7 +6,10 @@
 //   input.CloseWriter();     // the end of input
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "descriptor_swap.h"
 
 namespace test_support {
 
@@ -26,7 +29,7 @@ public:
 
 private:
     int writer_ = -1;
-    int savedStdin_ = -1;
+    std::optional<DescriptorSwap> swap_;
 };
 
 }  // namespace test_support

@@ -8,7 +8,10 @@
 // One at a time per process; it captures every thread's writes.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "descriptor_swap.h"
 
 namespace test_support {
 
@@ -28,7 +31,7 @@ public:
 
 private:
     int file_ = -1;
-    int savedStdout_ = -1;
+    std::optional<DescriptorSwap> swap_;
 };
 
 }  // namespace test_support

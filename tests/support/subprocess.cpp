@@ -9,32 +9,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "child_environment.h"
+
 namespace test_support {
 
 namespace {
 
 constexpr auto kRunLimit = std::chrono::seconds(60);
-
-std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
-
-// The current environment with the entries given put in, each replacing its namesake.
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& entries) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        bool replaced = false;
-        for (const std::string& given : entries) replaced = replaced || NameOf(given) == NameOf(*entry);
-        if (!replaced) environment.emplace_back(*entry);
-    }
-    environment.insert(environment.end(), entries.begin(), entries.end());
-    return environment;
-}
-
-std::vector<char*> PointersTo(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (std::string& text : strings) pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 // Runs between fork and exec in a process with other threads, where another thread may have
 // held the allocator's lock at the fork: only async-signal-safe calls, nothing allocated.
@@ -49,7 +30,7 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings) {
 pid_t SpawnWithOutput(const std::vector<std::string>& command, const std::vector<std::string>& environment,
                       int outputFd) {
     std::vector<std::string> words = command;
-    std::vector<std::string> entries = ChildEnvironment(environment);
+    std::vector<std::string> entries = ChangedEnvironment(environment);
     std::vector<char*> argv = PointersTo(words);
     std::vector<char*> envp = PointersTo(entries);
     pid_t pid = fork();

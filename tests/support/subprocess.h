@@ -10,8 +10,8 @@
 
 namespace test_support {
 
-// Starts command[0] (looked up on PATH) with the current environment plus these
-// "NAME=value" entries; standard input is /dev/null. Returns the process id.
+// Starts command[0] (looked up on PATH) with the current environment changed by these
+// entries (see ChangedEnvironment); standard input is /dev/null. Returns the process id.
 pid_t Spawn(const std::vector<std::string>& command, const std::vector<std::string>& environment);
 
 // Runs the command to its end (at most 60 s) and returns its exit status, 128 + the signal

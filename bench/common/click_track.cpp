@@ -1,11 +1,10 @@
 #include "click_track.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
 namespace {
-
-constexpr double kFullScale = 32767;
 
 std::vector<int64_t> IrregularClickTimes(const ClickTrackShape& shape) {
     std::mt19937 generator(shape.seed);
@@ -35,6 +34,8 @@ ClickTrack MakeClickTrack(const ClickTrackShape& shape) {
         for (size_t i = static_cast<size_t>(start); i < static_cast<size_t>(start) + clickLength && i < count; ++i)
             signal[i] += shape.clickLevel;
     track.samples.reserve(count);
-    for (double value : signal) track.samples.push_back(static_cast<int16_t>(std::lround(value * kFullScale)));
+    // A click on the tone's crest may pass full scale.
+    for (double value : signal)
+        track.samples.push_back(static_cast<int16_t>(std::clamp(std::lround(value * kFullScale), -32767L, 32767L)));
     return track;
 }

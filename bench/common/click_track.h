@@ -1,10 +1,14 @@
 // The signal played into the microphone: a steady tone, so that a gap or a splice in what
-// reaches the speakers shows as a break in it, and on the tone short clicks at irregular
-// times, so that a long delay cannot pass for a short one.
+// reaches the speakers shows as a break in it, and on the tone short clicks. The latency
+// benchmark spaces them irregularly, so that a long delay cannot pass for a short one; the
+// soak benchmark one a second, so that their spacing shows how the delay moves.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+// The sample value of a level of 1.
+constexpr double kFullScale = 32767;
 
 struct ClickTrackShape {
     int rate = 44100;
