@@ -66,12 +66,7 @@ TEST(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKey)
     ASSERT_TRUE(WaitUntilRecorded(microphone, static_cast<int>(TONE_RMS)));
     ASSERT_TRUE(WaitUntilRecorded(recording, 0));
 
-    test_support::PtyOptions options;
-    options.environment = test_support::HeadlessProgramEnvironment();
-    for (const std::string& entry : noScriptedDevices.Environment()) options.environment.push_back(entry);
-    options.environment.push_back("AUDIO_TEST_SHOWN_PROVIDERS=pulsedeviceprovider");
-    for (const std::string& entry : pulse.Environment()) options.environment.push_back(entry);
-    options.separateStdout = true;
+    test_support::PtyOptions options = test_support::PulseProgramOptions(noScriptedDevices, pulse);
     PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
     ASSERT_TRUE(program.WaitForStdout(kPromptLine)) << program.StandardOutput() << program.TerminalOutput();
     program.Pump(LISTENING_TIME);

@@ -46,12 +46,7 @@ class ProgramStreamFaultTest : public testing::Test {
 protected:
     void SetUp() override {
         PlayTone();
-        test_support::PtyOptions options;
-        options.environment = test_support::HeadlessProgramEnvironment();
-        for (const std::string& entry : devices_.Environment()) options.environment.push_back(entry);
-        options.environment.push_back("AUDIO_TEST_SHOWN_PROVIDERS=pulsedeviceprovider");
-        for (const std::string& entry : pulse_.Environment()) options.environment.push_back(entry);
-        options.separateStdout = true;
+        test_support::PtyOptions options = test_support::PulseProgramOptions(devices_, pulse_);
         program_ = std::make_unique<PtyProcess>(std::vector<std::string>{AUDIO_PASSTHROUGH_PATH}, options);
         ASSERT_TRUE(program_->WaitForStdout(kPromptLine)) << program_->StandardOutput() << program_->TerminalOutput();
         ASSERT_TRUE(SpeakersPlayTheTone());
