@@ -13,13 +13,14 @@ constexpr gint64 CAPTURE_LATENCY_TIME_US = 5000;
 // What the capture device may hold when the stream falls behind (µs); sound older than this
 // is lost there, so a few blocks and no more.
 constexpr gint64 CAPTURE_BUFFER_TIME_US = 20000;
-// No device clock runs the pipeline: it runs on the system clock, which both devices of a
-// sound server keep to. With the capture device's clock, the render device followed a clock
-// that ran from the moment the capture stream opened, not from its first sound: the delay
-// settled anywhere from 40 to 58 ms and stepped by 40 ms in ten minutes. With the render
-// device's clock, 41 ms.
+// The render device's clock runs the pipeline, and only the capture device follows it. With
+// the capture device's clock, the render device had to follow a clock that ran from the
+// moment the capture stream opened: the delay settled anywhere from 40 to 58 ms and stepped by
+// 40 ms in ten minutes. On the system clock, with the render device following it: 13.2 to
+// 14.5 ms, but in ten minutes on a busy machine it re-aligned in steps of 38, 9.5 and 9.7 ms.
+// On the render device's clock: 13.4 and 13.7 ms, and no step or break in 150 s.
 constexpr gboolean CAPTURE_PROVIDES_CLOCK = FALSE;
-constexpr gboolean RENDER_PROVIDES_CLOCK = FALSE;
+constexpr gboolean RENDER_PROVIDES_CLOCK = TRUE;
 // The capture device stamps each block with the pipeline clock's time of its capture, so a
 // block is played a fixed time after it was heard, however late the server passed it on.
 constexpr const char* CAPTURE_TIMESTAMPING = "re-timestamp";
