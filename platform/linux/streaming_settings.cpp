@@ -21,9 +21,12 @@ constexpr gint64 CAPTURE_BUFFER_TIME_US = 20000;
 // On the render device's clock: 13.4 and 13.7 ms, and no step or break in 150 s.
 constexpr gboolean CAPTURE_PROVIDES_CLOCK = FALSE;
 constexpr gboolean RENDER_PROVIDES_CLOCK = TRUE;
-// The capture device stamps each block with the pipeline clock's time of its capture, so a
-// block is played a fixed time after it was heard, however late the server passed it on.
-constexpr const char* CAPTURE_TIMESTAMPING = "re-timestamp";
+// The capture device keeps its blocks' stamps to the render clock by their count of samples,
+// putting a sample in or leaving one out when the two part. Stamped instead with the clock's
+// time as each block was handed over: 13.4 to 14.8 ms, but in both ten-minute runs the delay
+// stepped by 38 ms after some 200 s and by 7 ms twice more; following by samples: 14.8 and
+// 16.8 ms, and no step or break in 240 s.
+constexpr const char* CAPTURE_TIMESTAMPING = "skew";
 
 // The render device takes sound in blocks of this length (µs). At 10 ms the delay rose to
 // 25 ms and drifted by 12 ms.
