@@ -1,5 +1,6 @@
 #include "device_filter.h"
 
+#include "render_opening.h"
 #include "streaming_settings.h"
 
 namespace {
@@ -35,6 +36,7 @@ GstPad* BuildCaptureChain(GstBin* bin, GstElement* device) {
 GstPad* BuildRenderChain(GstBin* bin, GstElement* device) {
     gst_bin_add(bin, device);
     ApplyRenderDeviceSettings(device);
+    OpenRenderDeviceWithFirstSound(device);
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
     if (!convert) return nullptr;
     gst_bin_add(bin, convert);

@@ -2,34 +2,49 @@
 
 namespace {
 
-// Delay against safety from gaps. Measured from microphone to speakers through a PulseAudio
-// server (a tone in, its recording out): about 30 ms with these values and no gap; halving
-// the block and buffer times cut it by a few ms more but let gaps in on a busy machine.
+// Figures from bench/latency (private PulseAudio server, clicks from microphone to speakers,
+// 20 s runs) and bench/soak; the render device plays each block at its time on the pipeline
+// clock, and opens its stream only with the first sound (render_opening.cpp).
 
 // The capture device hands over sound in blocks of this length (µs): the smaller, the
-// sooner a block leaves the device, at the cost of more wake-ups.
+// sooner a block leaves the device, at the cost of more wake-ups. At 3 ms the delay fell by
+// 2 ms but wandered by 3 ms within a run and let breaks in.
 constexpr gint64 CAPTURE_LATENCY_TIME_US = 5000;
 // What the capture device may hold when the stream falls behind (µs); sound older than this
 // is lost there, so a few blocks and no more.
 constexpr gint64 CAPTURE_BUFFER_TIME_US = 20000;
-// The capture device's clock runs the pipeline: blocks are stamped by the clock they were
-// captured by, and only the render device has to follow another clock. On the system clock
-// instead, the delay settled some 15 ms higher.
-constexpr gboolean CAPTURE_PROVIDES_CLOCK = TRUE;
+// The render device's clock runs the pipeline, and only the capture device follows it. With
+// the capture device's clock, the render device had to follow a clock that ran from the
+// moment the capture stream opened: the delay settled anywhere from 40 to 58 ms and stepped by
+// 40 ms in ten minutes. On the system clock, with the render device following it: 13.2 to
+// 14.5 ms, but in ten minutes on a busy machine it re-aligned in steps of 38, 9.5 and 9.7 ms.
+// On the render device's clock: 13.4 and 13.7 ms, and no step or break in 150 s.
+constexpr gboolean CAPTURE_PROVIDES_CLOCK = FALSE;
+constexpr gboolean RENDER_PROVIDES_CLOCK = TRUE;
+// The capture device keeps its blocks' stamps to the render clock by their count of samples,
+// putting a sample in or leaving one out when the two part. Stamped instead with the clock's
+// time as each block was handed over: 13.4 to 14.8 ms, but in both ten-minute runs the delay
+// stepped by 38 ms after some 200 s and by 7 ms twice more; following by samples: 14.8 and
+// 16.8 ms, and no step or break in 240 s.
+constexpr const char* CAPTURE_TIMESTAMPING = "skew";
 
-// The render device takes sound in blocks of this length (µs).
+// The render device takes sound in blocks of this length (µs). At 10 ms the delay rose to
+// 25 ms and drifted by 12 ms.
 constexpr gint64 RENDER_LATENCY_TIME_US = 5000;
 // The sound queued in the render device ahead of the speakers (µs): the delay it adds, and
-// the cushion that keeps the speakers from running dry when a block is late.
+// the cushion that keeps the speakers from running dry when a block is late. At 15 ms the
+// delay drifted by 10 ms in 20 s, at 10 ms the speakers broke 95 times in 20 s.
 constexpr gint64 RENDER_BUFFER_TIME_US = 20000;
 // The render device plays each block at its time on the pipeline clock, so the delay stays
 // what the devices report, whatever piled up in the queue while the stream was starting.
 // Played as soon as it arrives instead, that backlog would stay as delay for good.
 constexpr gboolean RENDER_SYNC_TO_CLOCK = TRUE;
 // The time allowed between a block's capture and the render device's turn to play it, for
-// what lies in between: the queue, the conversion, thread switches. It adds to the delay
-// in full (the sink's own default is 20 ms); a block later than this is cut.
-constexpr guint64 RENDER_PROCESSING_DEADLINE_NS = 5 * GST_MSECOND;
+// what lies in between: the queue, the conversion, thread switches. It adds to the delay in
+// full (the sink's own default is 20 ms); a block later than this is cut. 2 ms: 13.2 and
+// 14.5 ms from microphone to speakers, the same for every click, no break; 3 ms: 15.1 ms;
+// 5 ms: 17.0 and 17.5 ms; none: blocks were cut and the delay stepped by 15 ms in 20 s.
+constexpr guint64 RENDER_PROCESSING_DEADLINE_NS = 2 * GST_MSECOND;
 
 // Elements differ in what they offer (a sound server's source, a test source, a bin); a
 // setting that an element lacks is left out. The value's type is the property's own.
@@ -40,17 +55,26 @@ void SetIfPresent(GstElement* element, const char* property, Value value) {
     }
 }
 
+// For a property whose values have names (an enumeration), by the value's name.
+void SetNamedIfPresent(GstElement* element, const char* property, const char* valueName) {
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), property)) {
+        gst_util_set_object_arg(G_OBJECT(element), property, valueName);
+    }
+}
+
 }  // namespace
 
 void ApplyCaptureDeviceSettings(GstElement* device) {
     SetIfPresent(device, "buffer-time", CAPTURE_BUFFER_TIME_US);
     SetIfPresent(device, "latency-time", CAPTURE_LATENCY_TIME_US);
     SetIfPresent(device, "provide-clock", CAPTURE_PROVIDES_CLOCK);
+    SetNamedIfPresent(device, "slave-method", CAPTURE_TIMESTAMPING);
 }
 
 void ApplyRenderDeviceSettings(GstElement* device) {
     SetIfPresent(device, "buffer-time", RENDER_BUFFER_TIME_US);
     SetIfPresent(device, "latency-time", RENDER_LATENCY_TIME_US);
+    SetIfPresent(device, "provide-clock", RENDER_PROVIDES_CLOCK);
     SetIfPresent(device, "sync", RENDER_SYNC_TO_CLOCK);
     SetIfPresent(device, "processing-deadline", RENDER_PROCESSING_DEADLINE_NS);
 }

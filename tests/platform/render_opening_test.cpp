@@ -1,0 +1,97 @@
+#include "render_opening.h"
+
+#include <gtest/gtest.h>
+
+#include "gst_holders.h"
+
+namespace {
+
+// A render device stand-in fed by hand from a pad of the test's own, so that each event and
+// block arrives exactly when the case says.
+class RenderOpeningTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gst_init(nullptr, nullptr);
+        device_.reset(GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr))));
+        ASSERT_TRUE(device_);
+        g_object_set(device_.get(), "sync", FALSE, "async", FALSE, "enable-last-sample", TRUE, nullptr);
+        OpenRenderDeviceWithFirstSound(device_.get());
+        devicePad_.reset(gst_element_get_static_pad(device_.get(), "sink"));
+        feed_.reset(GST_PAD(gst_object_ref_sink(gst_pad_new("feed", GST_PAD_SRC))));
+        gst_pad_set_active(feed_.get(), TRUE);
+        ASSERT_EQ(gst_pad_link(feed_.get(), devicePad_.get()), GST_PAD_LINK_OK);
+        ASSERT_NE(gst_element_set_state(device_.get(), GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+        gst_pad_push_event(feed_.get(), gst_event_new_stream_start("render-opening"));
+    }
+
+    void TearDown() override {
+        gst_element_set_state(device_.get(), GST_STATE_NULL);
+        gst_pad_set_active(feed_.get(), FALSE);
+    }
+
+    void StateFormat(int rate) {
+        GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
+                                            "interleaved", "rate", G_TYPE_INT, rate, "channels", G_TYPE_INT, 2, nullptr);
+        EXPECT_TRUE(gst_pad_push_event(feed_.get(), gst_event_new_caps(caps)));
+        gst_caps_unref(caps);
+    }
+
+    void StartSegment() {
+        GstSegment segment;
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+        EXPECT_TRUE(gst_pad_push_event(feed_.get(), gst_event_new_segment(&segment)));
+    }
+
+    GstFlowReturn PlayBlock() { return gst_pad_push(feed_.get(), gst_buffer_new_allocate(nullptr, 400, nullptr)); }
+
+    // The rate of the format the device was opened with; 0 while it has none.
+    int DeviceRate() const {
+        GstCaps* caps = gst_pad_get_current_caps(devicePad_.get());
+        if (!caps) return 0;
+        int rate = 0;
+        gst_structure_get_int(gst_caps_get_structure(caps, 0), "rate", &rate);
+        gst_caps_unref(caps);
+        return rate;
+    }
+
+    bool DeviceHasPlayed() const {
+        GstSample* sample = nullptr;
+        g_object_get(device_.get(), "last-sample", &sample, nullptr);
+        if (!sample) return false;
+        gst_sample_unref(sample);
+        return true;
+    }
+
+    GstHolder<GstElement> device_;
+    GstHolder<GstPad> devicePad_;
+    GstHolder<GstPad> feed_;
+};
+
+TEST_F(RenderOpeningTest, FormatWaitsForTheFirstBlockAndGoesInJustAheadOfIt) {
+    StateFormat(44100);
+    StartSegment();
+    EXPECT_EQ(DeviceRate(), 0);
+    EXPECT_EQ(PlayBlock(), GST_FLOW_OK);
+    EXPECT_EQ(DeviceRate(), 44100);
+    EXPECT_TRUE(DeviceHasPlayed());
+}
+
+TEST_F(RenderOpeningTest, FormatRestatedBeforeAnySoundOpensTheDeviceWithTheLatest) {
+    StateFormat(44100);
+    StateFormat(48000);
+    StartSegment();
+    EXPECT_EQ(PlayBlock(), GST_FLOW_OK);
+    EXPECT_EQ(DeviceRate(), 48000);
+}
+
+TEST_F(RenderOpeningTest, FormatChangedWhileSoundFlowsTakesEffectWithTheNextBlock) {
+    StateFormat(44100);
+    StartSegment();
+    EXPECT_EQ(PlayBlock(), GST_FLOW_OK);
+    StateFormat(48000);
+    EXPECT_EQ(DeviceRate(), 44100);
+    EXPECT_EQ(PlayBlock(), GST_FLOW_OK);
+    EXPECT_EQ(DeviceRate(), 48000);
+}
+
+}  // namespace
