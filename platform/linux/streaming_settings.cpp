@@ -3,8 +3,8 @@
 namespace {
 
 // Figures from bench/latency (private PulseAudio server, clicks from microphone to speakers,
-// 20 s runs) and bench/soak; the render device plays each block at its time on the pipeline
-// clock, and opens its stream only with the first sound (render_opening.cpp).
+// 20 s runs) and bench/soak; the render device opens its stream only with the first sound
+// (render_opening.cpp) and plays each block at its time on the pipeline clock.
 
 // The capture device hands over sound in blocks of this length (µs): the smaller, the
 // sooner a block leaves the device, at the cost of more wake-ups. At 3 ms the delay fell by
@@ -13,15 +13,20 @@ constexpr gint64 CAPTURE_LATENCY_TIME_US = 5000;
 // What the capture device may hold when the stream falls behind (µs); sound older than this
 // is lost there, so a few blocks and no more.
 constexpr gint64 CAPTURE_BUFFER_TIME_US = 20000;
-// The render device's clock runs the pipeline, and only the capture device follows it. With
-// the capture device's clock, the render device had to follow a clock that ran from the
-// moment the capture stream opened: the delay settled anywhere from 40 to 58 ms and stepped by
-// 40 ms in ten minutes. On the system clock, with the render device following it: 13.2 to
-// 14.5 ms, but in ten minutes on a busy machine it re-aligned in steps of 38, 9.5 and 9.7 ms.
-// On the render device's clock: 13.4 and 13.7 ms, and no step or break in 150 s.
+// Neither device offers its clock, so the pipeline runs on the system clock and both devices
+// follow it. The render device could offer its clock only once its stream is open, which is
+// with the first sound (render_opening.cpp), and so always after the pipeline has chosen. With
+// the capture device's clock, the render device had to follow a clock that ran from the moment
+// the capture stream opened: the delay settled anywhere from 40 to 58 ms and stepped by 40 ms
+// in ten minutes. On the system clock: 13.2 to 18.6 ms, the same for every click. The render
+// device's own clock and the system clock part by about 0.13 ms a second on a private
+// PulseAudio server; once they are 20 ms apart (the element's drift tolerance, halved) the
+// render device catches up in one step: in ten minutes, one 40 ms gap after some 420 s and
+// 40 ms more delay from then on. Letting it not follow, or follow by rate, lost the sound
+// whenever the first sound came late; a wider tolerance left that late start uncorrected.
 constexpr gboolean CAPTURE_PROVIDES_CLOCK = FALSE;
-constexpr gboolean RENDER_PROVIDES_CLOCK = TRUE;
-// The capture device keeps its blocks' stamps to the render clock by their count of samples,
+constexpr gboolean RENDER_PROVIDES_CLOCK = FALSE;
+// The capture device keeps its blocks' stamps to the pipeline clock by their count of samples,
 // putting a sample in or leaving one out when the two part. Stamped instead with the clock's
 // time as each block was handed over: 13.4 to 14.8 ms, but in both ten-minute runs the delay
 // stepped by 38 ms after some 200 s and by 7 ms twice more; following by samples: 14.8 and
