@@ -14,6 +14,7 @@
 #include "program_session.h"
 #include "pty_process.h"
 #include "scripted_devices.h"
+#include "terminal_boxes.h"
 
 namespace {
 
@@ -54,15 +55,9 @@ std::vector<std::string> RouteBoxesOf(const std::string& terminalOutput) {
     static const std::set<std::string> texts = {
         "Unknown Error: 0x 1", "The requested object was not found.", NO_VALUE,
         "The device cannot be opened: it is not connected or not available.", "An argument is not valid."};
-    const std::string caption = "Error!: ";
     std::vector<std::string> boxes;
-    std::istringstream lines(terminalOutput);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t at = line.find(caption);
-        if (at != std::string::npos && texts.count(line.substr(at + caption.size()))) {
-            boxes.push_back(line.substr(at + caption.size()));
-        }
+    for (const std::string& box : test_support::TerminalBoxesOf(terminalOutput)) {
+        if (texts.count(box)) boxes.push_back(box);
     }
     return boxes;
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "program_session.h"
 #include "pty_process.h"
 #include "scripted_devices.h"
+#include "terminal_boxes.h"
 
 namespace {
 
@@ -24,20 +24,6 @@ using test_support::MatchTrace;
 using test_support::PtyOptions;
 using test_support::PtyProcess;
 using test_support::RouteLines;
-
-// The boxes shown, in order: without a terminal to draw on, each is a line on standard error
-// (the first may follow the echo of the key typed ahead).
-std::vector<std::string> BoxesOf(const std::string& terminalOutput) {
-    const std::string caption = "Error!: ";
-    std::vector<std::string> boxes;
-    std::istringstream lines(terminalOutput);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t at = line.find(caption);
-        if (at != std::string::npos) boxes.push_back(line.substr(at + caption.size()));
-    }
-    return boxes;
-}
 
 // The texts of the failures that finding a device, binding it or adding it can bring.
 bool IsRouteFailure(const std::string& box) {
@@ -64,7 +50,7 @@ ProgramRun RunProgram(const std::vector<std::string>& environment) {
     options.typeAhead = "k";
     PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
     EXPECT_TRUE(program.WaitForExit().Exited(0)) << program.TerminalOutput();
-    return {program.StandardOutput(), BoxesOf(program.TerminalOutput())};
+    return {program.StandardOutput(), test_support::TerminalBoxesOf(program.TerminalOutput())};
 }
 
 TEST(ProgramDevicesTest, FindsBothScriptedDevicesByTheirCutNames) {
