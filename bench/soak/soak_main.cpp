@@ -3,6 +3,7 @@
 // recorded, and so is the microphone for comparison. It reports dropped or repeated sound
 // (breaks in the tone), how the delay moved from the first clicks to the last, and the
 // program's resident memory at the start and the end.
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -31,6 +32,20 @@ const std::string PROMPT = "Close the window to exit or hit any key\n";
 const int DEFAULT_SECONDS = 600;
 const long FLAT_MEMORY_KB = 1024;
 const double DRIFT_LIMIT_MS = 2;
+
+// Asked by a signal to stop early; the sound server and the players started here must still be
+// stopped, which only an orderly end does.
+volatile sig_atomic_t stopAsked = 0;
+
+void AskToStop(int) { stopAsked = 1; }
+
+void StopEarlyOnSignals() {
+    struct sigaction action = {};
+    action.sa_handler = AskToStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 long ResidentKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -70,6 +85,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s [seconds, at least 25; default %d]\n", argv[0], DEFAULT_SECONDS);
         return 2;
     }
+    StopEarlyOnSignals();
     test_support::PrivatePulse pulse;
     test_support::ScriptedDevices noScriptedDevices;
     const std::string played = noScriptedDevices.FileNamed("played.raw");
@@ -95,16 +111,21 @@ int main(int argc, char** argv) {
                                         played},
                                        pulse.Environment());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 3);
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (std::chrono::steady_clock::now() < deadline && !stopAsked) {
         program.Pump(1s);
         residentMost = std::max(residentMost, ResidentKb(program.Pid()));
     }
     const long residentAtEnd = ResidentKb(program.Pid());
+    if (stopAsked) kill(player, SIGTERM);
     test_support::WaitForExit(player, 10s);
     speakersRecorder.Stop();
     microphoneRecorder.Stop();
     program.Type("k");
     bool endedWell = program.WaitForExit().Exited(0);
+    if (stopAsked) {
+        fprintf(stderr, "soak: stopped before its time; nothing measured\n");
+        return 130;
+    }
 
     soak::SoakFindings heard = soak::AnalyseRecording(test_support::ReadSamples(speakers));
     soak::SoakFindings sent = soak::AnalyseRecording(test_support::ReadSamples(microphone));
