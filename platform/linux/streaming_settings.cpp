@@ -36,9 +36,11 @@ constexpr const char* CAPTURE_TIMESTAMPING = "skew";
 // The render device takes sound in blocks of this length (µs). At 10 ms the delay rose to
 // 25 ms and drifted by 12 ms.
 constexpr gint64 RENDER_LATENCY_TIME_US = 5000;
-// The sound queued in the render device ahead of the speakers (µs): the delay it adds, and
-// the cushion that keeps the speakers from running dry when a block is late. At 15 ms the
-// delay drifted by 10 ms in 20 s, at 10 ms the speakers broke 95 times in 20 s.
+// The sound the render device may queue ahead of the speakers (µs): the cushion that keeps
+// them from running dry when a block is late. The delay itself is set by the clock (each block
+// plays at its time plus the pipeline's latency), so at 15 ms it was the same, 17.2 ms, with
+// less cushion; at 12.5 ms the speakers broke 5 times and the delay drifted by 20 ms in 30 s;
+// at 10 ms they broke 95 times in 20 s.
 constexpr gint64 RENDER_BUFFER_TIME_US = 20000;
 // The render device plays each block at its time on the pipeline clock, so the delay stays
 // what the devices report, whatever piled up in the queue while the stream was starting.
