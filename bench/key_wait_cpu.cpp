@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "expected_console_text.h"
 #include "program_session.h"
 #include "pty_process.h"
 
@@ -39,7 +40,7 @@ int main(int argc, char* argv[]) {
     test_support::PtyOptions options;
     options.environment = test_support::HeadlessProgramEnvironment();
     test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
-    if (!test_support::AnswerBoxesUntil(program, "Close the window to exit or hit any key")) {
+    if (!test_support::AnswerBoxesUntil(program, test_support::OnTerminal(test_support::kPromptLine))) {
         std::cerr << "key_wait_cpu: the program never reached its prompt\n" << program.TerminalOutput();
         return 1;
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_console_text.h"
 #include "private_pulse.h"
 #include "program_session.h"
 #include "pty_process.h"
@@ -28,7 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string PROMPT = "Close the window to exit or hit any key\n";
 const int DEFAULT_SECONDS = 600;
 const long FLAT_MEMORY_KB = 1024;
 const double DRIFT_LIMIT_MS = 2;
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
 
     test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH},
                                      test_support::PulseProgramOptions(noScriptedDevices, pulse));
-    if (!program.WaitForStdout(PROMPT)) {
+    if (!program.WaitForStdout(test_support::kPromptLine)) {
         fprintf(stderr, "soak: the program did not reach its prompt:\n%s%s\n", program.StandardOutput().c_str(),
                 program.TerminalOutput().c_str());
         return 1;

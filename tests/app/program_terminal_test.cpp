@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "expected_console_text.h"
 #include "program_session.h"
 #include "pty_process.h"
 
@@ -14,7 +15,7 @@ using test_support::PtyOptions;
 using test_support::PtyProcess;
 using test_support::SameModes;
 
-const std::string kPrompt = "Close the window to exit or hit any key";
+const std::string kPromptOnTerminal = test_support::OnTerminal(test_support::kPromptLine);
 
 PtyOptions ProgramOptions() {
     PtyOptions options;
@@ -33,12 +34,12 @@ bool SingleKeysWithoutEcho(const struct termios& modes) { return !(modes.c_lflag
 TEST(ProgramTerminalTest, WaitsAtThePromptForAKeyAndLeavesItForTheNextReader) {
     // Arguments are not for the program; they change nothing.
     PtyProcess program({AUDIO_PASSTHROUGH_PATH, "--help", "extra"}, ProgramOptions());
-    ASSERT_TRUE(AnswerBoxesUntil(program, kPrompt + "\r\n")) << program.TerminalOutput();
+    ASSERT_TRUE(AnswerBoxesUntil(program, kPromptOnTerminal)) << program.TerminalOutput();
     EXPECT_TRUE(SingleKeysWithoutEcho(program.TerminalModes()));
 
     program.Type("q");
     EXPECT_TRUE(program.WaitForExit().Exited(0));
-    EXPECT_TRUE(EndsWithLine(program.TerminalOutput(), kPrompt + "\r\n")) << program.TerminalOutput();
+    EXPECT_TRUE(EndsWithLine(program.TerminalOutput(), kPromptOnTerminal)) << program.TerminalOutput();
     EXPECT_EQ(program.TakePendingInput(), "q");
     EXPECT_TRUE(SameModes(program.TerminalModes(), program.InitialModes()));
 }
@@ -53,7 +54,7 @@ TEST(ProgramTerminalTest, AKeyTypedBeforeThePromptEndsTheRunRightAfterIt) {
     PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
 
     EXPECT_TRUE(program.WaitForExit().Exited(0)) << program.TerminalOutput();
-    EXPECT_TRUE(EndsWithLine(program.StandardOutput(), kPrompt + "\n")) << program.StandardOutput();
+    EXPECT_TRUE(EndsWithLine(program.StandardOutput(), test_support::kPromptLine)) << program.StandardOutput();
     EXPECT_EQ(program.TakePendingInput(), "k");
     EXPECT_TRUE(SameModes(program.TerminalModes(), program.InitialModes()));
 }
@@ -71,7 +72,7 @@ class ProgramSignalTest : public testing::TestWithParam<EndingSignal> {};
 
 TEST_P(ProgramSignalTest, RestoresTheTerminalModesAndEndsByTheSignal) {
     PtyProcess program({AUDIO_PASSTHROUGH_PATH}, ProgramOptions());
-    ASSERT_TRUE(AnswerBoxesUntil(program, kPrompt + "\r\n")) << program.TerminalOutput();
+    ASSERT_TRUE(AnswerBoxesUntil(program, kPromptOnTerminal)) << program.TerminalOutput();
     ASSERT_TRUE(SingleKeysWithoutEcho(program.TerminalModes()));
 
     if (GetParam().keys.empty()) {
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignalTest,
 
 TEST(ProgramTerminalTest, ASignalIgnoredAtTheStartStaysIgnored) {
     PtyProcess program({"/bin/sh", "-c", "trap '' TERM; exec \"$0\"", AUDIO_PASSTHROUGH_PATH}, ProgramOptions());
-    ASSERT_TRUE(AnswerBoxesUntil(program, kPrompt + "\r\n")) << program.TerminalOutput();
+    ASSERT_TRUE(AnswerBoxesUntil(program, kPromptOnTerminal)) << program.TerminalOutput();
 
     program.Signal(SIGTERM);
     program.Type("q");

@@ -40,4 +40,9 @@ std::string TypicalRunOutput() {
     return RouteLines(kCaptureRouteName) + RouteLines(kRenderRouteName) + ConnectionLines() + kPromptLine;
 }
 
+std::string OnTerminal(const std::string& line) {
+    if (line.empty() || line.back() != '\n') return line;
+    return line.substr(0, line.size() - 1) + "\r\n";
+}
+
 }  // namespace test_support

@@ -38,4 +38,7 @@ bool IsConnectionLine(const std::string& line);
 // The whole output of the typical run, up to the prompt.
 std::string TypicalRunOutput();
 
+// A line as a terminal shows it: its "\n" ends in "\r\n".
+std::string OnTerminal(const std::string& line);
+
 }  // namespace test_support
