@@ -3,12 +3,12 @@
 // (The C streams would let only one of the two orientations work on the same file.)
 #include <unistd.h>
 
-#include <cerrno>
 #include <iostream>
 #include <streambuf>
 #include <string>
 
 #include "console_runtime.h"
+#include "descriptor_write.h"
 #include "utf8.h"
 
 namespace {
@@ -20,14 +20,7 @@ public:
 
     // Returns false when standard output refused the bytes.
     bool Flush() {
-        size_t written = 0;
-        while (written < pending_.size()) {
-            ssize_t count = ::write(STDOUT_FILENO, pending_.data() + written, pending_.size() - written);
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) break;
-            written += static_cast<size_t>(count);
-        }
-        bool complete = written == pending_.size();
+        bool complete = WriteAll(STDOUT_FILENO, pending_);
         pending_.clear();
         return complete;
     }

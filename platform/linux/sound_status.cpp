@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
+
+#include "descriptor_write.h"
 
 void WriteSoundStatus(std::string_view text) {
     std::string line = "audio-passthrough: ";
@@ -12,11 +13,5 @@ void WriteSoundStatus(std::string_view text) {
         line += control ? ' ' : byte;
     }
     line += '\n';
-    size_t written = 0;
-    while (written < line.size()) {
-        ssize_t count = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        written += static_cast<size_t>(count);
-    }
+    WriteAll(STDERR_FILENO, line);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor_write.h"
 #include "message_box_forms.h"
 
 namespace {
@@ -50,16 +51,6 @@ std::string DrawBox(const std::string& text, const std::string& caption) {
     box += "+" + std::string(width - ColumnsOf(button), '-') + button + "+\n";
     box += "Press Enter to continue.\n";
     return box;
-}
-
-void WriteAll(int fd, const std::string& bytes) {
-    size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        written += static_cast<size_t>(count);
-    }
 }
 
 void WaitForEnter(int fd) {
