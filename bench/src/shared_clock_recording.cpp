@@ -14,6 +14,10 @@ constexpr auto kStartLimit = std::chrono::seconds(10);
 constexpr GstClockTime kFinishLimit = 10 * GST_SECOND;
 // How long the interleaver waits for the later source before it fills with silence.
 constexpr GstClockTime kInterleaveWait = 500 * GST_MSECOND;
+// audiointerleave now and then fails its first output with "not negotiated" when it comes
+// before both inputs have their format (one start in 120 in a test of this pipeline); a new
+// pipeline then starts well, so a start that fails before its first frame is made again.
+constexpr int kStartAttempts = 3;
 
 struct ObjectUnref {
     void operator()(gpointer object) const { gst_object_unref(object); }
@@ -38,12 +42,19 @@ SharedClockRecording::SharedClockRecording(const std::string& firstSource, const
     std::ostringstream description;
     description << "audiointerleave name=mix latency=" << kInterleaveWait << " ! wavenc ! filesink location=\"" << path
                 << "\" " << SourceBranch(firstSource, rate, "sink_0") << SourceBranch(secondSource, rate, "sink_1");
+    description_ = description.str();
+    Build();
+}
+
+SharedClockRecording::~SharedClockRecording() { TearDown(); }
+
+void SharedClockRecording::Build() {
     GError* error = nullptr;
-    pipeline_ = gst_parse_launch(description.str().c_str(), &error);
+    pipeline_ = gst_parse_launch(description_.c_str(), &error);
     if (error) {
         std::string text = error->message;
         g_error_free(error);
-        if (pipeline_) gst_object_unref(pipeline_);
+        TearDown();
         throw std::runtime_error("recording pipeline: " + text);
     }
     std::unique_ptr<GstElement, ObjectUnref> mix(gst_bin_get_by_name(GST_BIN(pipeline_), "mix"));
@@ -51,9 +62,11 @@ SharedClockRecording::SharedClockRecording(const std::string& firstSource, const
     gst_pad_add_probe(output.get(), GST_PAD_PROBE_TYPE_BUFFER, NoteFirstBuffer, this, nullptr);
 }
 
-SharedClockRecording::~SharedClockRecording() {
+void SharedClockRecording::TearDown() {
+    if (!pipeline_) return;
     gst_element_set_state(pipeline_, GST_STATE_NULL);
     gst_object_unref(pipeline_);
+    pipeline_ = nullptr;
 }
 
 GstPadProbeReturn SharedClockRecording::NoteFirstBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self) {
@@ -82,15 +95,26 @@ std::string SharedClockRecording::FirstError() const {
 }
 
 void SharedClockRecording::Start() {
+    for (int attempt = 1;; ++attempt) {
+        std::string error = TryStart();
+        if (error.empty()) return;
+        if (attempt == kStartAttempts) throw std::runtime_error("recording: " + error);
+        TearDown();
+        Build();
+    }
+}
+
+std::string SharedClockRecording::TryStart() {
     if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         throw std::runtime_error("recording does not start: " + FirstError());
     auto deadline = std::chrono::steady_clock::now() + kStartLimit;
     while (!writing_) {
         std::string error = FirstError();
-        if (!error.empty()) throw std::runtime_error("recording: " + error);
+        if (!error.empty()) return error;
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("recording writes nothing");
         PauseFor(0.01);
     }
+    return "";
 }
 
 double SharedClockRecording::Now() const {

@@ -29,8 +29,13 @@ public:
 
 private:
     static GstPadProbeReturn NoteFirstBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    void Build();
+    void TearDown();
+    // The error that stopped the start before the first frame, or "" once sound is written.
+    std::string TryStart();
     std::string FirstError() const;
 
+    std::string description_;
     GstElement* pipeline_ = nullptr;
     std::atomic<bool> writing_{false};
     std::atomic<double> firstFrameTime_{0};
