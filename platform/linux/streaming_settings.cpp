@@ -22,8 +22,11 @@ constexpr gint64 CAPTURE_BUFFER_TIME_US = 20000;
 // device's own clock and the system clock part by about 0.13 ms a second on a private
 // PulseAudio server; once they are 20 ms apart (the element's drift tolerance, halved) the
 // render device catches up in one step: in ten minutes, one 40 ms gap after some 420 s and
-// 40 ms more delay from then on. Letting it not follow, or follow by rate, lost the sound
-// whenever the first sound came late; a wider tolerance left that late start uncorrected.
+// 40 ms more delay from then on. That server's speakers really take sound more slowly than
+// its microphone gives it (see RENDER_SYNC_TO_CLOCK), so some correction is due whatever the
+// clock. Letting the device not follow lost the sound whenever the first sound came late; a
+// wider tolerance left that late start uncorrected; following by rate puts single samples in
+// or leaves them out, 192 breaks in 20 s.
 constexpr gboolean CAPTURE_PROVIDES_CLOCK = FALSE;
 constexpr gboolean RENDER_PROVIDES_CLOCK = FALSE;
 // The capture device keeps its blocks' stamps to the pipeline clock by their count of samples,
@@ -44,7 +47,11 @@ constexpr gint64 RENDER_LATENCY_TIME_US = 5000;
 constexpr gint64 RENDER_BUFFER_TIME_US = 20000;
 // The render device plays each block at its time on the pipeline clock, so the delay stays
 // what the devices report, whatever piled up in the queue while the stream was starting.
-// Played as soon as it arrives instead, that backlog would stay as delay for good.
+// Played as soon as it arrives instead (with the queue after the capture device letting its
+// oldest go beyond 10 ms): 2.9 to 3.4 ms at first, but then nothing matches the two devices'
+// rates, and the delay grew by 40.7 ms in 300 s until the buffers were full, after which a
+// 5 ms block was lost every 60 to 90 s; with the queue's own limit of a second, a start that
+// piled up sound kept that second as delay.
 constexpr gboolean RENDER_SYNC_TO_CLOCK = TRUE;
 // The time allowed between a block's capture and the render device's turn to play it, for
 // what lies in between: the queue, the conversion, thread switches. It adds to the delay in
