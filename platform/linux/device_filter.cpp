@@ -1,5 +1,6 @@
 #include "device_filter.h"
 
+#include "rate_following.h"
 #include "render_opening.h"
 #include "streaming_settings.h"
 
@@ -28,6 +29,7 @@ GstPad* BuildCaptureChain(GstBin* bin, GstElement* device) {
     GstElement* queue = gst_element_factory_make("queue", nullptr);
     if (!queue) return nullptr;
     gst_bin_add(bin, queue);
+    ApplyCaptureQueueSettings(queue);
     if (!LinkChain({device, queue})) return nullptr;
     return gst_element_get_static_pad(queue, "src");
 }
@@ -37,6 +39,7 @@ GstPad* BuildRenderChain(GstBin* bin, GstElement* device) {
     gst_bin_add(bin, device);
     ApplyRenderDeviceSettings(device);
     OpenRenderDeviceWithFirstSound(device);
+    FollowRenderDeviceRate(device);
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
     if (!convert) return nullptr;
     gst_bin_add(bin, convert);

@@ -6,5 +6,16 @@
 
 // The capture device element, before it joins its filter.
 void ApplyCaptureDeviceSettings(GstElement* device);
+// The queue that follows the capture device in its filter.
+void ApplyCaptureQueueSettings(GstElement* queue);
 // The render device element, before it joins its filter.
 void ApplyRenderDeviceSettings(GstElement* device);
+
+// How the render device's sound follows what the device holds (rate_following.h).
+struct RateFollowingSettings {
+    double heldMs;            // what the device should hold
+    double changePerMs;       // change of rate for each millisecond held over or under that
+    double mostChange;        // the largest change of rate
+    double smoothingPerBlock; // the share of each new reading in the one followed
+};
+extern const RateFollowingSettings RENDER_RATE_FOLLOWING;
