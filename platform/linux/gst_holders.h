@@ -12,6 +12,12 @@ struct GstObjectUnref {
 template <typename T>
 using GstHolder = std::unique_ptr<T, GstObjectUnref>;
 
+struct GstCapsUnref {
+    void operator()(GstCaps* caps) const { gst_caps_unref(caps); }
+};
+
+using GstCapsHolder = std::unique_ptr<GstCaps, GstCapsUnref>;
+
 struct GFreeDeleter {
     void operator()(gpointer memory) const { g_free(memory); }
 };

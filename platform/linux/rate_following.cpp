@@ -25,16 +25,11 @@ double HeldSoundFollower::Step(double heldMs) {
 
 namespace {
 
-struct CapsUnref {
-    void operator()(GstCaps* caps) const { gst_caps_unref(caps); }
-};
-using CapsHolder = std::unique_ptr<GstCaps, CapsUnref>;
-
 // None for a format it cannot resample: that sound passes as it came.
 using Resampler = std::variant<std::monostate, CubicResampler<int16_t>, CubicResampler<float>>;
 
 struct RateFollowing {
-    CapsHolder caps;
+    GstCapsHolder caps;
     GstAudioInfo info;
     Resampler resampler;
     HeldSoundFollower follower{RENDER_RATE_FOLLOWING};
@@ -48,7 +43,7 @@ void ForgetRateFollowing(gpointer data) { delete static_cast<RateFollowing*>(dat
 
 // A new format: a resampler for it, and the count of what was played starts again.
 void TakeFormat(RateFollowing* following, GstPad* pad) {
-    CapsHolder caps(gst_pad_get_current_caps(pad));
+    GstCapsHolder caps(gst_pad_get_current_caps(pad));
     if (!caps || (following->caps && gst_caps_is_equal(caps.get(), following->caps.get()))) return;
     following->caps = std::move(caps);
     following->resampler = std::monostate();
