@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -99,15 +98,13 @@ GstBuffer* Resampled(CubicResampler<Sample>& resampler, GstBuffer* block, const 
 }
 
 GstBuffer* ResampledBlock(RateFollowing* following, GstBuffer* block) {
-    return std::visit(
-        [&](auto& resampler) -> GstBuffer* {
-            if constexpr (std::is_same_v<std::decay_t<decltype(resampler)>, std::monostate>) {
-                return nullptr;
-            } else {
-                return Resampled(resampler, block, following->info, following->step);
-            }
-        },
-        following->resampler);
+    if (auto* samples16 = std::get_if<CubicResampler<int16_t>>(&following->resampler)) {
+        return Resampled(*samples16, block, following->info, following->step);
+    }
+    if (auto* samplesFloat = std::get_if<CubicResampler<float>>(&following->resampler)) {
+        return Resampled(*samplesFloat, block, following->info, following->step);
+    }
+    return nullptr;
 }
 
 GstPadProbeReturn FollowRate(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
