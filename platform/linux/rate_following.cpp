@@ -9,18 +9,29 @@
 #include <vector>
 
 #include "cubic_resampler.h"
+#include "matching_cut.h"
 #include "gst_holders.h"
 
 HeldSoundFollower::HeldSoundFollower(const RateFollowingSettings& settings)
-    : settings_(settings), heldMs_(settings.heldMs) {}
+    : settings_(settings), heldMs_(settings.heldMs), lastHeldMs_(settings.heldMs) {}
 
-void HeldSoundFollower::Restart() { heldMs_ = settings_.heldMs; }
+void HeldSoundFollower::Restart() { heldMs_ = lastHeldMs_ = settings_.heldMs; }
 
 double HeldSoundFollower::Step(double heldMs) {
+    lastHeldMs_ = heldMs;
     heldMs_ += settings_.smoothingPerBlock * (heldMs - heldMs_);
     double change = settings_.changePerMs * (heldMs_ - settings_.heldMs);
     return 1 + std::clamp(change, -settings_.mostChange, settings_.mostChange);
 }
+
+double HeldSoundFollower::ExcessMs() const {
+    double excess = lastHeldMs_ - settings_.heldMs;
+    return excess > settings_.cutAboveMs ? excess : 0;
+}
+
+// The smoothed reading starts again from what is left, or it would go on easing the rate
+// for what was cut.
+void HeldSoundFollower::Cut(double cutMs) { heldMs_ = lastHeldMs_ -= cutMs; }
 
 namespace {
 
@@ -80,13 +91,31 @@ bool ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* heldMs
     return true;
 }
 
+// The fade across the join of a cut, and so the shortest cut (ms): a period of a tone of
+// 1 kHz and up.
+constexpr double CUT_FADE_MS = 1;
+
+size_t FramesIn(double ms, const GstAudioInfo& info) {
+    return static_cast<size_t>(ms * GST_AUDIO_INFO_RATE(&info) / 1000);
+}
+
+// The block's sound, less what can be cut of cutFrames without a break, read at the step.
 template <typename Sample>
-GstBuffer* Resampled(CubicResampler<Sample>& resampler, GstBuffer* block, const GstAudioInfo& info, double step) {
+GstBuffer* Resampled(CubicResampler<Sample>& resampler, GstBuffer* block, const GstAudioInfo& info, double step,
+                     size_t cutFrames, size_t* cut) {
     GstMapInfo in;
     if (!gst_buffer_map(block, &in, GST_MAP_READ)) return nullptr;
-    std::vector<Sample> samples;
+    size_t channels = static_cast<size_t>(GST_AUDIO_INFO_CHANNELS(&info));
+    const Sample* kept = reinterpret_cast<const Sample*>(in.data);
     size_t frames = in.size / static_cast<size_t>(GST_AUDIO_INFO_BPF(&info));
-    resampler.Resample(reinterpret_cast<const Sample*>(in.data), frames, step, &samples);
+    std::vector<Sample> afterCut;
+    if (cutFrames > 0) {
+        *cut = CutWhereSoundMatches(kept, frames, channels, FramesIn(CUT_FADE_MS, info), cutFrames, &afterCut);
+        kept = afterCut.data();
+        frames = afterCut.size() / channels;
+    }
+    std::vector<Sample> samples;
+    resampler.Resample(kept, frames, step, &samples);
     gst_buffer_unmap(block, &in);
     gsize size = samples.size() * sizeof(Sample);
     GstBuffer* out = gst_buffer_new_allocate(nullptr, size, nullptr);
@@ -97,12 +126,12 @@ GstBuffer* Resampled(CubicResampler<Sample>& resampler, GstBuffer* block, const 
     return out;
 }
 
-GstBuffer* ResampledBlock(RateFollowing* following, GstBuffer* block) {
+GstBuffer* ResampledBlock(RateFollowing* following, GstBuffer* block, size_t cutFrames, size_t* cut) {
     if (auto* samples16 = std::get_if<CubicResampler<int16_t>>(&following->resampler)) {
-        return Resampled(*samples16, block, following->info, following->step);
+        return Resampled(*samples16, block, following->info, following->step, cutFrames, cut);
     }
     if (auto* samplesFloat = std::get_if<CubicResampler<float>>(&following->resampler)) {
-        return Resampled(*samplesFloat, block, following->info, following->step);
+        return Resampled(*samplesFloat, block, following->info, following->step, cutFrames, cut);
     }
     return nullptr;
 }
@@ -117,8 +146,10 @@ GstPadProbeReturn FollowRate(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
         following->step = following->follower.Step(heldMs);
     }
     GstBuffer* block = GST_PAD_PROBE_INFO_BUFFER(info);
-    GstBuffer* resampled = ResampledBlock(following, block);
+    size_t cut = 0;
+    GstBuffer* resampled = ResampledBlock(following, block, FramesIn(following->follower.ExcessMs(), following->info), &cut);
     if (!resampled) return GST_PAD_PROBE_OK;
+    if (cut > 0) following->follower.Cut(cut * 1000.0 / GST_AUDIO_INFO_RATE(&following->info));
     gst_buffer_unref(block);
     GST_PAD_PROBE_INFO_DATA(info) = resampled;
     // A block too short to give a frame of its own is carried in the next.

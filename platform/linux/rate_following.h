@@ -16,10 +16,16 @@ public:
     // A device that starts again is taken to hold what it should.
     void Restart();
     double Step(double heldMs);
+    // How much more than it should the device held at the last reading, when that is more than
+    // a change of rate takes away in good time; 0 otherwise.
+    double ExcessMs() const;
+    // cutMs of sound were taken out before the device: it holds that much less.
+    void Cut(double cutMs);
 
 private:
     const RateFollowingSettings& settings_;
     double heldMs_;
+    double lastHeldMs_;
 };
 
 void FollowRenderDeviceRate(GstElement* device);

@@ -17,5 +17,6 @@ struct RateFollowingSettings {
     double changePerMs;       // change of rate for each millisecond held over or under that
     double mostChange;        // the largest change of rate
     double smoothingPerBlock; // the share of each new reading in the one followed
+    double cutAboveMs;        // held over by more than this, the excess is cut out instead
 };
 extern const RateFollowingSettings RENDER_RATE_FOLLOWING;
