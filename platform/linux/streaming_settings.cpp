@@ -87,14 +87,18 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
     gst_util_set_object_arg(G_OBJECT(queue), "leaky", "downstream");
 }
 
-// The device holds 7 to 12 ms when it plays sound as it arrives (the capture device hands
-// its blocks over a little early, then one late); holding more than it should, it reads its
-// sound a little faster, and slower when it holds less. 1.5e-3 a millisecond settles within
-// a second or two. At most 0.2 %: a 1 kHz tone then stays within 2 Hz, which the tests' tone
-// checks still take for the tone; at 0.3 % and at 1 % the first half second of it failed
-// them. Each reading counts for a fiftieth, so that one late block does not swing the rate.
-// More than 5 ms over is cut out at once where the sound allows it (matching_cut.h): the
-// device's stream starts only once its buffer is full, 20 ms, which at 0.2 % took 5 s to
-// ease away (bench/soak: the delay fell by 4.9 ms from the first clicks to the last; with the
-// cut, by 0.07 ms), while the swing of the early and late blocks stays below it.
-const RateFollowingSettings RENDER_RATE_FOLLOWING = {10, 1.5e-3, 2e-3, 0.02, 5};
+// What the device holds swings by 5 ms as it plays sound as it arrives (the capture device
+// hands its blocks over a little early, then one late). At 10 ms it fell low enough at the
+// swing's foot for the device to skip a block about once a minute (a break, and 5 ms more
+// delay for a second: 7 breaks in 11 runs of 60 s of bench/latency); at 11 ms, one break in
+// 8 runs; at 12 ms, none in 7, for 1 ms more delay each. Holding more than it should, the
+// device reads its sound a little faster, and slower when it holds less: 1.5e-3 a
+// millisecond settles within a second or two. At most 0.2 %: a 1 kHz tone then stays within
+// 2 Hz, which the tests' tone checks still take for the tone; at 0.3 % and at 1 % the first
+// half second of it failed them. Each reading counts for a fiftieth, so that one late block
+// does not swing the rate. More than 5 ms over is cut out at once where the sound allows it
+// (matching_cut.h): the device's stream starts only once its buffer is full, 20 ms, which
+// at 0.2 % took 5 s to ease away (bench/soak: the delay fell by 4.9 ms from the first clicks
+// to the last; with the cut, by 0.07 ms), while the swing of the early and late blocks stays
+// below it.
+const RateFollowingSettings RENDER_RATE_FOLLOWING = {12, 1.5e-3, 2e-3, 0.02, 5};
