@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cubic_resampler.h"
-#include "matching_cut.h"
 #include "gst_holders.h"
+#include "matching_cut.h"
 
 HeldSoundFollower::HeldSoundFollower(const RateFollowingSettings& settings)
     : settings_(settings), heldMs_(settings.heldMs), lastHeldMs_(settings.heldMs) {}
