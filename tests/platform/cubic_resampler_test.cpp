@@ -6,18 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "tone_samples.h"
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
-constexpr size_t BLOCK = 220;
+using tone_samples::MostStray;
+using tone_samples::PI;
+using tone_samples::Tone;
 
-std::vector<int16_t> Tone(size_t frames, double cyclesPerFrame, double amplitude) {
-    std::vector<int16_t> samples;
-    for (size_t index = 0; index < frames; ++index) {
-        samples.push_back(static_cast<int16_t>(std::lround(amplitude * std::sin(2 * PI * cyclesPerFrame * index))));
-    }
-    return samples;
-}
+constexpr size_t BLOCK = 220;
 
 // Resamples mono sound block by block, each block at the step the list gives in turn.
 template <typename Sample>
@@ -31,17 +28,6 @@ std::vector<Sample> InBlocks(const std::vector<Sample>& in, const std::vector<do
     return out;
 }
 
-// How far a sample strays from what a clean tone predicts from the two before it.
-template <typename Sample>
-double MostStray(const std::vector<Sample>& samples, double cyclesPerFrame, size_t from) {
-    double twiceCosine = 2 * std::cos(2 * PI * cyclesPerFrame);
-    double most = 0;
-    for (size_t index = std::max<size_t>(from, 2); index < samples.size(); ++index) {
-        double predicted = twiceCosine * samples[index - 1] - samples[index - 2];
-        most = std::max(most, std::fabs(samples[index] - predicted));
-    }
-    return most;
-}
 
 TEST(CubicResamplerTest, AtStepOneSoundPassesUnchangedTwoFramesLater) {
     std::vector<int16_t> in = Tone(1000, 0.0343, 8000);

@@ -7,23 +7,15 @@
 #include <random>
 #include <vector>
 
+#include "tone_samples.h"
+
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double RATE = 44100;
 constexpr size_t BLOCK = 220;
 constexpr size_t FADE = 44;
 
-std::vector<int16_t> Tone(size_t frames, double frequency, double amplitude, size_t channels = 1) {
-    std::vector<int16_t> samples;
-    for (size_t frame = 0; frame < frames; ++frame) {
-        double value = amplitude * std::sin(2 * PI * frequency / RATE * frame);
-        for (size_t channel = 0; channel < channels; ++channel) {
-            samples.push_back(static_cast<int16_t>(std::lround(channel % 2 ? -value : value)));
-        }
-    }
-    return samples;
-}
+std::vector<int16_t> Tone(size_t frames, double frequency) { return tone_samples::Tone(frames, frequency / RATE, 8000); }
 
 std::vector<int16_t> Noise(size_t frames, double amplitude) {
     std::mt19937 random(7);
@@ -33,14 +25,8 @@ std::vector<int16_t> Noise(size_t frames, double amplitude) {
     return samples;
 }
 
-// How far a sample strays from what a clean tone predicts from the two before it.
 double MostStray(const std::vector<int16_t>& samples, double frequency) {
-    double twiceCosine = 2 * std::cos(2 * PI * frequency / RATE);
-    double most = 0;
-    for (size_t index = 2; index < samples.size(); ++index) {
-        most = std::max(most, std::fabs(samples[index] - (twiceCosine * samples[index - 1] - samples[index - 2])));
-    }
-    return most;
+    return tone_samples::MostStray(samples, frequency / RATE, 0);
 }
 
 // The middle block of three cut, the others passed whole, as the stream carries them.
@@ -55,7 +41,7 @@ std::vector<int16_t> MiddleBlockCut(const std::vector<int16_t>& sound, size_t mo
 // anywhere else would stray by thousands.
 TEST(MatchingCutTest, AToneLosesWholePeriodsWithoutABreak) {
     for (double frequency : {1000.0, 1511.3, 3000.0, 440.0}) {
-        std::vector<int16_t> sound = Tone(3 * BLOCK, frequency, 8000);
+        std::vector<int16_t> sound = Tone(3 * BLOCK, frequency);
         size_t cut = 0;
         std::vector<int16_t> out = MiddleBlockCut(sound, BLOCK, &cut);
         double periods = cut * frequency / RATE;
@@ -68,7 +54,7 @@ TEST(MatchingCutTest, AToneLosesWholePeriodsWithoutABreak) {
 }
 
 TEST(MatchingCutTest, AToneCutIsTheLongestThatMatchesWithinTheMost) {
-    std::vector<int16_t> sound = Tone(3 * BLOCK, 1000, 8000);
+    std::vector<int16_t> sound = Tone(3 * BLOCK, 1000);
     size_t cut = 0;
     MiddleBlockCut(sound, 100, &cut);
     EXPECT_EQ(cut, 88u);  // two periods of 44.1 frames; three would be more than the most
@@ -101,7 +87,7 @@ TEST(MatchingCutTest, SoundWithoutAMatchingJoinPassesWhole) {
         size_t most;
     } cases[] = {
         {"loud noise", Noise(BLOCK, 8000), BLOCK, BLOCK},
-        {"a tone whose period is longer than the block", Tone(BLOCK, 100, 8000), BLOCK, BLOCK},
+        {"a tone whose period is longer than the block", Tone(BLOCK, 100), BLOCK, BLOCK},
         {"the most shorter than the fade", std::vector<int16_t>(BLOCK, 0), BLOCK, FADE - 1},
         {"a block too short for a fade on both sides", std::vector<int16_t>(2 * FADE - 1, 0), 2 * FADE - 1, BLOCK},
     };
@@ -114,7 +100,8 @@ TEST(MatchingCutTest, SoundWithoutAMatchingJoinPassesWhole) {
 
 // Frames go whole: with the channels opposite, every frame that comes out is still opposite.
 TEST(MatchingCutTest, ChannelsStayTogether) {
-    std::vector<int16_t> sound = Tone(BLOCK, 1000, 8000, 2);
+    std::vector<int16_t> sound;
+    for (int16_t sample : Tone(BLOCK, 1000)) sound.insert(sound.end(), {sample, static_cast<int16_t>(-sample)});
     std::vector<int16_t> out;
     size_t cut = CutWhereSoundMatches(sound.data(), BLOCK, 2, FADE, BLOCK, &out);
     ASSERT_GT(cut, 0u);
@@ -123,7 +110,7 @@ TEST(MatchingCutTest, ChannelsStayTogether) {
 }
 
 TEST(MatchingCutTest, FloatSoundIsCutLikeIntegerSound) {
-    std::vector<int16_t> whole = Tone(BLOCK, 1000, 8000);
+    std::vector<int16_t> whole = Tone(BLOCK, 1000);
     std::vector<float> sound;
     for (int16_t sample : whole) sound.push_back(sample / 32768.0f);
     std::vector<float> floatOut;
