@@ -1,25 +1,12 @@
 #include "cubic_resampler.h"
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
-#include <type_traits>
+
+#include "sample_values.h"
 
 namespace {
 
 constexpr size_t HISTORY = 3;
-
-template <typename Sample>
-Sample Clamped(double value) {
-    if constexpr (std::is_integral_v<Sample>) {
-        double rounded = std::round(value);
-        if (rounded > std::numeric_limits<Sample>::max()) return std::numeric_limits<Sample>::max();
-        if (rounded < std::numeric_limits<Sample>::min()) return std::numeric_limits<Sample>::min();
-        return static_cast<Sample>(rounded);
-    } else {
-        return static_cast<Sample>(value);
-    }
-}
 
 }  // namespace
 
@@ -41,7 +28,7 @@ void CubicResampler<Sample>::Resample(const Sample* in, size_t frames, double st
     window_.insert(window_.end(), in, in + frames * channels_);
     size_t available = window_.size() / channels_;
     for (; position_ + 2 < available; position_ += step) {
-        for (size_t channel = 0; channel < channels_; ++channel) out->push_back(Clamped<Sample>(At(channel, position_)));
+        for (size_t channel = 0; channel < channels_; ++channel) out->push_back(SampleFrom<Sample>(At(channel, position_)));
     }
     size_t consumed = available - HISTORY;
     window_.erase(window_.begin(), window_.begin() + consumed * channels_);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "sample_values.h"
+
 namespace {
 
 // How alike the sound after a cut must be to the sound it replaces (1 is the same shape).
@@ -20,16 +22,6 @@ constexpr double FullScale() {
         return 32768.0;
     } else {
         return 1.0;
-    }
-}
-
-template <typename Sample>
-Sample Faded(Sample from, Sample to, double share) {
-    double value = from + share * (static_cast<double>(to) - from);
-    if constexpr (std::is_integral_v<Sample>) {
-        return static_cast<Sample>(std::lround(value));
-    } else {
-        return static_cast<Sample>(value);
     }
 }
 
@@ -79,7 +71,8 @@ size_t CutWhereSoundMatches(const Sample* in, size_t frames, size_t channels, si
         double share = (frame + 0.5) / fadeFrames;
         for (size_t channel = 0; channel < channels; ++channel) {
             size_t index = frame * channels + channel;
-            out->push_back(Faded(in[index], in[index + cut * channels], share));
+            double from = in[index], to = in[index + cut * channels];
+            out->push_back(SampleFrom<Sample>(from + share * (to - from)));
         }
     }
     out->insert(out->end(), in + (cut + fadeFrames) * channels, in + frames * channels);
