@@ -105,12 +105,26 @@ SoakFindings AnalyseRecording(const std::vector<int16_t>& samples) {
     return findings;
 }
 
-double DelayDriftMs(const SoakFindings& findings) {
-    const std::vector<double>& delays = findings.clickDelayMs;
-    size_t span = std::min<size_t>(10, delays.size() / 2);
+std::vector<double> ClickDelaysOnClockMs(const std::vector<size_t>& heardClicks, const RecordingClock& heardClock,
+                                         const std::vector<size_t>& sentClicks, const RecordingClock& sentClock) {
+    std::vector<double> sentAt;
+    for (size_t click : sentClicks) sentAt.push_back(sentClock.TimeOf(static_cast<double>(click)));
+    std::vector<double> delays;
+    for (size_t click : heardClicks) {
+        double heardAt = heardClock.TimeOf(static_cast<double>(click));
+        auto nearest = std::min_element(sentAt.begin(), sentAt.end(), [heardAt](double one, double other) {
+            return std::fabs(heardAt - one) < std::fabs(heardAt - other);
+        });
+        if (nearest != sentAt.end() && std::fabs(heardAt - *nearest) < 0.5) delays.push_back((heardAt - *nearest) * 1000);
+    }
+    return delays;
+}
+
+double DriftMs(const std::vector<double>& delaysMs) {
+    size_t span = std::min<size_t>(10, delaysMs.size() / 2);
     if (span == 0) return 0;
-    double first = std::accumulate(delays.begin(), delays.begin() + static_cast<long>(span), 0.0) / span;
-    double last = std::accumulate(delays.end() - static_cast<long>(span), delays.end(), 0.0) / span;
+    double first = std::accumulate(delaysMs.begin(), delaysMs.begin() + static_cast<long>(span), 0.0) / span;
+    double last = std::accumulate(delaysMs.end() - static_cast<long>(span), delaysMs.end(), 0.0) / span;
     return last - first;
 }
 

@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "recording_clock.h"
+
 namespace soak {
 
 struct SoakFindings {
     // Sample index of each click's onset.
     std::vector<size_t> clicks;
-    // How far click k came after click 0 beyond k seconds, in milliseconds.
+    // How far click k came after click 0 beyond k seconds, in milliseconds, counted in the
+    // recording's own samples.
     std::vector<double> clickDelayMs;
     // Where the delay changed by more than a millisecond from one click to the next: sound
     // dropped (negative) or repeated (positive), seen through the clicks.
@@ -32,7 +35,15 @@ struct SoakFindings {
 
 SoakFindings AnalyseRecording(const std::vector<int16_t>& samples);
 
-// The mean of the last ten click delays less the mean of the first ten.
-double DelayDriftMs(const SoakFindings& findings);
+// From each click on the microphone to the same click on the speakers (ms), both recordings
+// read on the steady clock. Each speaker click is paired with the microphone click nearest it
+// on that clock, within half a second, so that one missing in either does not shift the rest.
+// The figure includes how late each recorder hears its device, the same throughout: only its
+// changes count.
+std::vector<double> ClickDelaysOnClockMs(const std::vector<size_t>& heardClicks, const RecordingClock& heardClock,
+                                         const std::vector<size_t>& sentClicks, const RecordingClock& sentClock);
+
+// The mean of the last ten delays less the mean of the first ten.
+double DriftMs(const std::vector<double>& delaysMs);
 
 }  // namespace soak

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "private_pulse.h"
 #include "program_session.h"
 #include "pty_process.h"
+#include "recording_clock.h"
 #include "scripted_devices.h"
 #include "server_recorder.h"
 #include "soak_analysis.h"
@@ -54,6 +56,17 @@ long ResidentKb(pid_t pid) {
     }
     return -1;
 }
+
+// How long the recording at path is now, noted with the time; nothing before its first sound.
+void NoteLength(const std::string& path, std::vector<soak::RecordingNote>* notes) {
+    struct stat file;
+    if (stat(path.c_str(), &file) != 0 || file.st_size == 0) return;
+    double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    notes->push_back({now, static_cast<double>(file.st_size) / sizeof(int16_t)});
+}
+
+// Against the steady clock: 0 for a device that keeps its rate exactly.
+double RateApart(const soak::RecordingClock& clock) { return clock.SamplesPerSecond() / soak::RATE - 1; }
 
 void WriteSamples(const std::string& path, const std::vector<int16_t>& samples) {
     std::ofstream(path, std::ios::binary)
@@ -110,9 +123,13 @@ int main(int argc, char** argv) {
                                         "--rate=" + std::to_string(soak::RATE), "--channels=1", "--device=feed",
                                         played},
                                        pulse.Environment());
+    std::vector<soak::RecordingNote> speakersLength;
+    std::vector<soak::RecordingNote> microphoneLength;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 3);
     while (std::chrono::steady_clock::now() < deadline && !stopAsked) {
         program.Pump(1s);
+        NoteLength(speakers, &speakersLength);
+        NoteLength(microphone, &microphoneLength);
         residentMost = std::max(residentMost, ResidentKb(program.Pid()));
     }
     const long residentAtEnd = ResidentKb(program.Pid());
@@ -129,17 +146,29 @@ int main(int argc, char** argv) {
 
     soak::SoakFindings heard = soak::AnalyseRecording(test_support::ReadSamples(speakers));
     soak::SoakFindings sent = soak::AnalyseRecording(test_support::ReadSamples(microphone));
+    soak::RecordingClock heardClock(speakersLength);
+    soak::RecordingClock sentClock(microphoneLength);
+    std::vector<double> delaysOnClock;
+    if (heardClock.Fitted() && sentClock.Fitted()) {
+        delaysOnClock = soak::ClickDelaysOnClockMs(heard.clicks, heardClock, sent.clicks, sentClock);
+    }
+    double drift = delaysOnClock.empty() ? NAN : soak::DriftMs(delaysOnClock);
     auto delays = std::minmax_element(heard.clickDelayMs.begin(), heard.clickDelayMs.end());
-    double drift = soak::DelayDriftMs(heard);
     bool whole = heard.gapsAt.empty() && heard.jumpsAt.empty() && heard.clicks.size() == sent.clicks.size();
 
     printf("soak: %d s of sound through audio-passthrough on a private PulseAudio server\n", seconds);
     printf("clicks played %d\n", seconds - static_cast<int>(soak::FIRST_CLICK_SECONDS));
     ReportRecording("microphone", sent);
     ReportRecording("speakers", heard);
+    if (heardClock.Fitted() && sentClock.Fitted()) {
+        printf("device rates against the steady clock: speakers %+.2e, feed %+.2e\n", RateApart(heardClock),
+               RateApart(sentClock));
+    }
+    printf("delay drift, first ten clicks to last ten, on the steady clock: %+.2f ms (%zu clicks paired)\n", drift,
+           delaysOnClock.size());
     if (!heard.clickDelayMs.empty()) {
-        printf("delay drift, first ten clicks to last ten: %+.2f ms (clicks off their second by %.2f to %.2f ms)\n",
-               drift, *delays.first, *delays.second);
+        printf("in the speakers' own samples: %+.2f ms (clicks off their second by %.2f to %.2f ms)\n",
+               soak::DriftMs(heard.clickDelayMs), *delays.first, *delays.second);
     }
     for (const soak::SoakFindings::DelayStep& step : heard.delaySteps) {
         printf("delay step at %.1f s: %+.2f ms\n", step.atSeconds, step.byMs);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "soak_analysis.h"
 #include "soak_signal.h"
@@ -16,7 +17,7 @@ TEST(SoakAnalysisTest, TheSignalAsPlayedIsWholeWithAClickEachSecond) {
     EXPECT_TRUE(findings.gapsAt.empty());
     EXPECT_TRUE(findings.jumpsAt.empty());
     EXPECT_TRUE(findings.delaySteps.empty());
-    EXPECT_EQ(soak::DelayDriftMs(findings), 0);
+    EXPECT_EQ(soak::DriftMs(findings.clickDelayMs), 0);
     EXPECT_EQ(findings.jumpThreshold, 64);
 }
 
@@ -31,7 +32,7 @@ TEST(SoakAnalysisTest, TenMillisecondsDroppedAreAJumpThereAndADelayStepAtTheNext
     ASSERT_EQ(findings.delaySteps.size(), 1u);
     EXPECT_NEAR(findings.delaySteps[0].atSeconds, 3.99, 0.001);
     EXPECT_NEAR(findings.delaySteps[0].byMs, -10, 0.05);
-    EXPECT_LT(soak::DelayDriftMs(findings), -5);
+    EXPECT_LT(soak::DriftMs(findings.clickDelayMs), -5);
 }
 
 TEST(SoakAnalysisTest, SilenceInTheToneIsAGap) {
@@ -42,6 +43,79 @@ TEST(SoakAnalysisTest, SilenceInTheToneIsAGap) {
     ASSERT_FALSE(findings.gapsAt.empty());
     EXPECT_NEAR(findings.gapsAt.front(), 5.5, 0.006);
     EXPECT_TRUE(findings.delaySteps.empty());
+}
+
+// A device that runs apart from the steady clock, heard by a recorder that gets its sound in
+// lumps of 20 ms.
+struct Device {
+    double rateApart;
+    double startSeconds;
+
+    double SamplesPerSecond() const { return kSecond * (1 + rateApart); }
+    double SampleAt(double seconds) const { return (seconds - startSeconds) * SamplesPerSecond(); }
+    std::vector<soak::RecordingNote> NotesEachSecond(double seconds) const {
+        const double lump = SamplesPerSecond() / 50;
+        std::vector<soak::RecordingNote> notes;
+        for (double at = startSeconds + 0.37; at < startSeconds + seconds; at += 1.013) {
+            notes.push_back({at, std::floor(SampleAt(at) / lump) * lump});
+        }
+        return notes;
+    }
+};
+
+TEST(RecordingClockTest, TenMinutesOfLumpyNotesGiveTheDevicesRateAndEachSamplesTime) {
+    Device device{2e-4, 1000};
+    soak::RecordingClock clock(device.NotesEachSecond(600));
+    ASSERT_TRUE(clock.Fitted());
+    EXPECT_NEAR(clock.SamplesPerSecond() / kSecond - 1, 2e-4, 1e-6);
+    for (double at : {1010.0, 1300.0, 1590.0}) EXPECT_NEAR(clock.TimeOf(device.SampleAt(at)), at + 0.010, 0.002);
+}
+
+TEST(RecordingClockTest, IsNotFittedWithoutTwoNotesAtDifferentTimes) {
+    EXPECT_FALSE(soak::RecordingClock({}).Fitted());
+    EXPECT_FALSE(soak::RecordingClock({{5, 100}}).Fitted());
+    EXPECT_FALSE(soak::RecordingClock({{5, 100}, {5, 200}}).Fitted());
+}
+
+// Clicks played into the feed one of its seconds apart; each reaches the speakers after the
+// delay given for its time.
+struct ClickRun {
+    Device feed{1.99e-4, 100};
+    Device speakers{1.94e-4, 100.2};
+    double seconds = 600;
+
+    template <typename Delay>
+    std::vector<double> DelaysOnClock(Delay delayAt, size_t missingHeard = 0, size_t missingSent = 0) const {
+        std::vector<size_t> sent;
+        std::vector<size_t> heard;
+        for (size_t k = 1; k + 1 < seconds; ++k) {
+            double playedAt = feed.startSeconds + 0.5 + k / (1 + feed.rateApart);
+            if (k != missingSent) sent.push_back(static_cast<size_t>(feed.SampleAt(playedAt)));
+            if (k != missingHeard) heard.push_back(static_cast<size_t>(speakers.SampleAt(playedAt + delayAt(k))));
+        }
+        return soak::ClickDelaysOnClockMs(heard, soak::RecordingClock(speakers.NotesEachSecond(seconds)), sent,
+                                          soak::RecordingClock(feed.NotesEachSecond(seconds)));
+    }
+};
+
+TEST(ClickDelaysOnClockTest, DevicesRunningApartAreNoDriftWhileAGrowingDelayIs) {
+    ClickRun run;
+    // Counted in the speakers' own samples, the steady 30 ms would seem to fall by 3 ms.
+    std::vector<double> steady = run.DelaysOnClock([](size_t) { return 0.030; });
+    ASSERT_EQ(steady.size(), 598u);
+    EXPECT_NEAR(soak::DriftMs(steady), 0, 0.1);
+    EXPECT_NEAR(steady[300], 30, 2);
+    std::vector<double> growing = run.DelaysOnClock([](size_t k) { return 0.030 + 0.003 * k / 600; });
+    EXPECT_NEAR(soak::DriftMs(growing), 3 * 589.0 / 600, 0.1);
+}
+
+TEST(ClickDelaysOnClockTest, AClickMissingOnEitherSideLeavesTheOthersPairedWithTheirOwn) {
+    ClickRun run;
+    for (auto [missingHeard, missingSent] : {std::pair<size_t, size_t>{200, 0}, {0, 200}}) {
+        std::vector<double> delays = run.DelaysOnClock([](size_t) { return 0.030; }, missingHeard, missingSent);
+        EXPECT_EQ(delays.size(), 597u);
+        for (double delay : delays) EXPECT_NEAR(delay, 30, 2);
+    }
 }
 
 }  // namespace
