@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,20 @@ namespace {
 
 constexpr auto kStartLimit = std::chrono::seconds(20);
 constexpr auto kStopLimit = std::chrono::seconds(5);
+
+// Whether the server listens on its socket yet; asked before pactl is, so that the wait for a
+// starting server does not fill standard error with pactl's refused connections.
+bool Listening(const std::string& socketPath) {
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path) return true;
+    memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connection < 0) return true;
+    bool listening = connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(connection);
+    return listening;
+}
 
 std::string MakeDirectory() {
     char pattern[] = "/tmp/ap-pulse-XXXXXX";
@@ -89,7 +105,7 @@ bool PrivatePulse::WaitUntilAnswering() const {
     while (std::chrono::steady_clock::now() < deadline) {
         if (!IsAlive(pid_)) return false;
         std::string answer;
-        if (Pactl({"info"}, &answer) == 0) return true;
+        if (Listening(socket_) && Pactl({"info"}, &answer) == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
