@@ -1,8 +1,8 @@
-#include "audio_passthrough.h"
+#include "app/audio_passthrough.h"
 
-#include "device_routes.h"
-#include "pin_connection.h"
-#include "report_error.h"
+#include "devices/device_routes.h"
+#include "graph/pin_connection.h"
+#include "report/report_error.h"
 
 namespace {
 

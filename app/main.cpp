@@ -1,3 +1,3 @@
-#include "audio_passthrough.h"
+#include "app/audio_passthrough.h"
 
 int main(int, char*[], char*[]) { return ExitStatusFromResult(RunAudioPassthrough()); }

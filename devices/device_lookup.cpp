@@ -1,7 +1,7 @@
-#include "device_lookup.h"
+#include "devices/device_lookup.h"
 
-#include "friendly_name_match.h"
-#include "report_error.h"
+#include "devices/friendly_name_match.h"
+#include "report/report_error.h"
 
 namespace {
 

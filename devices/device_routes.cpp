@@ -1,7 +1,7 @@
-#include "device_routes.h"
+#include "devices/device_routes.h"
 
-#include "device_lookup.h"
-#include "report_error.h"
+#include "devices/device_lookup.h"
+#include "report/report_error.h"
 
 void SetUpDeviceRoute(IGraphBuilder* pGraph, ICreateDevEnum* pDeviceEnum, const DeviceRouteRow& row,
                       CLSID* pDeviceClsid, RouteDevice* pDevice) {

@@ -1,4 +1,4 @@
-#include "friendly_name_match.h"
+#include "devices/friendly_name_match.h"
 
 #include <string>
 

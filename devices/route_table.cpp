@@ -1,4 +1,4 @@
-#include "route_table.h"
+#include "devices/route_table.h"
 
 // Both names have exactly 31 characters; the capture name ends in a space.
 const OLECHAR CAPTURE_DEVICE_NAME[] = OLESTR("Front Mic (IDT High Definition ");

@@ -1,6 +1,6 @@
-#include "pin_connection.h"
+#include "graph/pin_connection.h"
 
-#include "report_error.h"
+#include "report/report_error.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "device_listing.h"
+#include "tools/device_listing.h"
 
-#include "device_names.h"
-#include "friendly_name_match.h"
-#include "listing_lines.h"
-#include "route_table.h"
+#include "tools/device_names.h"
+#include "devices/friendly_name_match.h"
+#include "tools/listing_lines.h"
+#include "devices/route_table.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "device_names.h"
+#include "tools/device_names.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "device_listing.h"
+#include "tools/device_listing.h"
 
 int main(int, char*[], char*[]) { return SUCCEEDED(ListAudioDevices()) ? 0 : 1; }

@@ -1,4 +1,4 @@
-#include "listing_lines.h"
+#include "tools/listing_lines.h"
 
 #include <iomanip>
 #include <string>

@@ -1,5 +1,5 @@
 // What the user is shown when a platform call fails.
-#include "report_error.h"
+#include "report/report_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The run from start-up to teardown, on test doubles registered as the platform's classes.
-#include "audio_passthrough.h"
+#include "app/audio_passthrough.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "media_platform.h"
-#include "utf8.h"
+#include "com/utf8.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "console_text.h"
-#include "device_lookup.h"
-#include "device_routes.h"
+#include "devices/device_lookup.h"
+#include "devices/device_routes.h"
 #include "expected_console_text.h"
 #include "fake_devices.h"
 #include "recorded_boxes.h"
-#include "route_table.h"
+#include "devices/route_table.h"
 
 namespace {
 

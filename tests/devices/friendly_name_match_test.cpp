@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console_text.h"
-#include "friendly_name_match.h"
+#include "devices/friendly_name_match.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The layer's watch over a started graph, on a real pipeline between the private sound
 // server's devices: faults stop the sound with one line on standard error, and the sound
 // comes back by itself with the device or the server.
-#include "stream_watch.h"
+#include "recovery/stream_watch.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
-#include "gst_holders.h"
-#include "gstreamer_runtime.h"
+#include "gst/gst_holders.h"
+#include "gst/gstreamer_runtime.h"
 #include "result_codes.h"
 #include "private_pulse.h"
 

@@ -10,7 +10,7 @@
 #include "console_text.h"
 #include "counted_object.h"
 #include "expected_console_text.h"
-#include "pin_connection.h"
+#include "graph/pin_connection.h"
 #include "recorded_boxes.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "gst_holders.h"
-#include "streaming_settings.h"
+#include "gst/gst_holders.h"
+#include "streaming/streaming_settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cubic_resampler.h"
+#include "streaming/sound/cubic_resampler.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "com_ptr.h"
-#include "device_filter.h"
+#include "com/com_ptr.h"
+#include "graph/device_filter.h"
 #include "media_platform.h"
 #include "scripted_devices.h"
 

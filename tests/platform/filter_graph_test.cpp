@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "filter_graph.h"
+#include "graph/filter_graph.h"
 #include "media_platform.h"
 
 namespace {

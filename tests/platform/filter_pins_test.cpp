@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "filter_pin.h"
+#include "graph/filter_pin.h"
 #include "scripted_graph.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "com_ptr.h"
-#include "device_filter.h"
-#include "filter_graph.h"
-#include "gstreamer_runtime.h"
+#include "com/com_ptr.h"
+#include "graph/device_filter.h"
+#include "graph/filter_graph.h"
+#include "gst/gstreamer_runtime.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "console_text.h"
-#include "device_filter.h"
+#include "graph/device_filter.h"
 #include "expected_console_text.h"
-#include "filter_graph.h"
-#include "pin_connection.h"
+#include "graph/filter_graph.h"
+#include "graph/pin_connection.h"
 #include "recorded_boxes.h"
 #include "scripted_graph.h"
 #include "tone_analysis.h"

@@ -1,4 +1,4 @@
-#include "matching_cut.h"
+#include "streaming/sound/matching_cut.h"
 
 #include <gtest/gtest.h>
 

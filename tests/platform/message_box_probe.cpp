@@ -4,7 +4,7 @@
 #include <string>
 
 #include "media_platform.h"
-#include "utf8.h"
+#include "com/utf8.h"
 
 int main(int argc, char* argv[]) {
     std::u16string text = argc > 1 ? Utf16FromUtf8(argv[1]) : u"Gr\u00FC\u00DFe: the device \u266A is busy";

@@ -1,4 +1,4 @@
-#include "rate_following.h"
+#include "streaming/rate_following.h"
 
 #include <gtest/gtest.h>
 

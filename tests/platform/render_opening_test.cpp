@@ -1,8 +1,8 @@
-#include "render_opening.h"
+#include "streaming/render_opening.h"
 
 #include <gtest/gtest.h>
 
-#include "gst_holders.h"
+#include "gst/gst_holders.h"
 
 namespace {
 

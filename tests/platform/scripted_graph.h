@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "com_ptr.h"
+#include "com/com_ptr.h"
 #include "media_platform.h"
 #include "scripted_devices.h"
 

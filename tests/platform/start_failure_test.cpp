@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "result_codes.h"
-#include "start_failure.h"
+#include "graph/start_failure.h"
 
 namespace {
 

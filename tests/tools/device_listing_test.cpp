@@ -1,4 +1,4 @@
-#include "device_listing.h"
+#include "tools/device_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "device_lookup.h"
+#include "devices/device_lookup.h"
 #include "fake_device_enum.h"
 #include "message_box_presenter.h"
-#include "route_table.h"
+#include "devices/route_table.h"
 
 namespace {
 

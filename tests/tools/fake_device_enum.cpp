@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "com_object.h"
-#include "com_ptr.h"
+#include "com/com_object.h"
+#include "com/com_ptr.h"
 
 namespace test_support {
 

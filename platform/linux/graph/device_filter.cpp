@@ -1,0 +1,110 @@
+#include "graph/device_filter.h"
+
+#include <string_view>
+
+#include "graph/filter_pin.h"
+#include "graph/pin_enumerator.h"
+#include "streaming/rate_following.h"
+#include "streaming/render_opening.h"
+#include "streaming/streaming_settings.h"
+
+namespace {
+
+const char16_t CAPTURE_PIN_NAME[] = u"Capture";
+const char16_t RENDER_PIN_NAME[] = u"Audio Input pin (rendered)";
+
+// Links the elements in order; they are already in the bin.
+bool LinkChain(std::initializer_list<GstElement*> chain) {
+    GstElement* previous = nullptr;
+    for (GstElement* element : chain) {
+        if (previous && !gst_element_link(previous, element)) return false;
+        previous = element;
+    }
+    return true;
+}
+
+// Builds the bin's inner chain and returns the pad the ghost pad stands for, or none.
+// The bin takes the device element first, so that it is freed with the bin on every path.
+// The queue gives the device a streaming thread of its own, so that it never waits while the
+// render device is full.
+GstPad* BuildCaptureChain(GstBin* bin, GstElement* device) {
+    gst_bin_add(bin, device);
+    ApplyCaptureDeviceSettings(device);
+    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    if (!queue) return nullptr;
+    gst_bin_add(bin, queue);
+    ApplyCaptureQueueSettings(queue);
+    if (!LinkChain({device, queue})) return nullptr;
+    return gst_element_get_static_pad(queue, "src");
+}
+
+// The converters pass sound through untouched when the device takes the capture format.
+GstPad* BuildRenderChain(GstBin* bin, GstElement* device) {
+    gst_bin_add(bin, device);
+    ApplyRenderDeviceSettings(device);
+    OpenRenderDeviceWithFirstSound(device);
+    FollowRenderDeviceRate(device);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    if (!convert) return nullptr;
+    gst_bin_add(bin, convert);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    if (!resample) return nullptr;
+    gst_bin_add(bin, resample);
+    if (!LinkChain({convert, resample, device})) return nullptr;
+    return gst_element_get_static_pad(convert, "sink");
+}
+
+}  // namespace
+
+DeviceFilter::DeviceFilter(GstBin* bin, GstElement* deviceElement, GstPad* pad, FilterRole role)
+    : bin_(bin), deviceElement_(deviceElement), pad_(pad), role_(role) {}
+
+DeviceFilter::~DeviceFilter() { gst_element_set_state(GST_ELEMENT(bin_.get()), GST_STATE_NULL); }
+
+HRESULT DeviceFilter::Create(GstElement* deviceElement, FilterRole role, DeviceFilter** ppFilter) {
+    *ppFilter = nullptr;
+    if (!deviceElement) return E_POINTER;
+    GstHolder<GstBin> bin(GST_BIN(gst_object_ref_sink(gst_bin_new(nullptr))));
+    GstPad* inner = role == FilterRole::Capture ? BuildCaptureChain(bin.get(), deviceElement)
+                                                 : BuildRenderChain(bin.get(), deviceElement);
+    if (!inner) return E_FAIL;
+    GstHolder<GstPad> target(inner);
+    const char16_t* pinName = role == FilterRole::Capture ? CAPTURE_PIN_NAME : RENDER_PIN_NAME;
+    std::string padName;
+    for (const char16_t* unit = pinName; *unit; ++unit) padName += static_cast<char>(*unit);
+    GstPad* ghost = gst_ghost_pad_new(padName.c_str(), target.get());
+    if (!ghost || !gst_element_add_pad(GST_ELEMENT(bin.get()), ghost)) return E_FAIL;
+    *ppFilter = new DeviceFilter(bin.release(), deviceElement, ghost, role);
+    return S_OK;
+}
+
+HRESULT DeviceFilter::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IBaseFilter) return Give(static_cast<IBaseFilter*>(this), ppv);
+    if (riid == IID_DeviceFilter) return Give(this, ppv);
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+const char16_t* DeviceFilter::PinName() const {
+    return role_ == FilterRole::Capture ? CAPTURE_PIN_NAME : RENDER_PIN_NAME;
+}
+
+WatchedDevice DeviceFilter::Device() const {
+    return {role_ == FilterRole::Capture ? "Audio/Source" : "Audio/Sink", deviceName_, deviceElement_};
+}
+
+HRESULT DeviceFilter::EnumPins(IEnumPins** ppEnum) {
+    if (!ppEnum) return E_POINTER;
+    *ppEnum = new PinEnumerator(this);
+    return S_OK;
+}
+
+HRESULT DeviceFilter::FindPin(LPCWSTR Id, IPin** ppPin) {
+    if (!ppPin) return E_POINTER;
+    *ppPin = nullptr;
+    if (!Id) return E_POINTER;
+    if (std::u16string_view(Id) != PinName()) return VFW_E_NOT_FOUND;
+    *ppPin = new FilterPin(this);
+    return S_OK;
+}
