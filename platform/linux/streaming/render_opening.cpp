@@ -4,14 +4,9 @@
 
 namespace {
 
-// A render device opens its stream when it learns the format. The capture device states the
-// format at once, but a sound server may pass the first sound a second later, and a stream
-// opened before its sound starts out behind. Measured on a private PulseAudio server, with
-// each block played as it arrives: opened with the format, 11.7 ms from microphone to
-// speakers; opened with the first block, 2.9 to 3.4 ms. (While blocks were played to the
-// clock: first sound 650 to 1,100 ms after start and a delay from 10 to 58 ms, against first
-// sound within 0 to 8 ms of the microphone's.) So the format waits at the device's pad and
-// goes in just ahead of the first block: the stream opens as the sound arrives.
+// A stream opened before its sound starts out behind, and a sound server may pass the first
+// sound a second after the format: the format waits at the device's pad and goes in just ahead
+// of the first block (docs/streaming.md).
 struct HeldFormat {
     GstEvent* caps = nullptr;
     bool passing = false;
