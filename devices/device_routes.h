@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media_platform.h"
 #include "devices/route_table.h"
+#include "media_platform.h"
 
 // What one route yields and its holder keeps until teardown; either may be none.
 struct RouteDevice {

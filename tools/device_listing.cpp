@@ -1,9 +1,9 @@
 #include "tools/device_listing.h"
 
-#include "tools/device_names.h"
 #include "devices/friendly_name_match.h"
-#include "tools/listing_lines.h"
 #include "devices/route_table.h"
+#include "tools/device_names.h"
+#include "tools/listing_lines.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // prompt, with scripted devices and with a private sound server.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,6 +68,27 @@ TEST(ProgramDevicesTest, FindsBothScriptedDevicesByTheirCutNames) {
                                            RouteLines(kCaptureRouteName) + RouteLines(kRenderRouteName));
     ASSERT_FALSE(run.boxes.empty());
     EXPECT_EQ(run.boxes[0], "The device has no value for the requested property.");
+}
+
+// GST_DEBUG=audio-passthrough:5 tells what the layer did, step by step, and leaves the
+// program's own output as it was.
+TEST(ProgramDevicesTest, ItsDebugCategoryTellsTheLookupTheLinkAndTheStart) {
+    test_support::ScriptedDevices devices(
+        DeviceLine("Audio/Source", "Front Mic (IDT High Definition Audio CODEC)", "tone frequency=1000") +
+        DeviceLine("Audio/Sink", "Speakers/HP (IDT High Definition Audio CODEC)", "record"));
+    std::string log = devices.FileNamed("debug.log");
+    std::vector<std::string> environment = devices.Environment();
+    environment.insert(environment.end(), {"GST_DEBUG=audio-passthrough:5", "GST_DEBUG_NO_COLOR=1", "GST_DEBUG_FILE=" + log});
+    ProgramRun run = RunProgram(environment);
+
+    EXPECT_EQ(run.output, test_support::TypicalRunOutput());
+    std::ifstream file(log);
+    std::string lines((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* told : {"audio-passthrough", "Audio/Source: 1 devices",
+                             "Audio/Sink device 0: \"Speakers/HP (IDT High Definition Audio CODEC)\"",
+                             "link ", "Run: answers 0x0000000", "to PLAYING"}) {
+        EXPECT_NE(lines.find(told), std::string::npos) << told << " missing from:\n" << lines;
+    }
 }
 
 TEST(ProgramDevicesTest, AbsentAndBrokenDevicesAreEachReportedAndTheRunGoesOn) {

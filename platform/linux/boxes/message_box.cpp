@@ -2,9 +2,9 @@
 #include <utility>
 
 #include "boxes/message_box_forms.h"
+#include "com/utf8.h"
 #include "message_box_presenter.h"
 #include "user_interface.h"
-#include "com/utf8.h"
 
 namespace {
 

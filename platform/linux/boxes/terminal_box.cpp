@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/descriptor_write.h"
 #include "boxes/message_box_forms.h"
+#include "console/descriptor_write.h"
 
 namespace {
 

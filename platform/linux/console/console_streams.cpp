@@ -7,9 +7,9 @@
 #include <streambuf>
 #include <string>
 
-#include "console_runtime.h"
-#include "console/descriptor_write.h"
 #include "com/utf8.h"
+#include "console/descriptor_write.h"
+#include "console_runtime.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "devices/device_catalogue.h"
 
+#include "gst/debug_category.h"
 #include "result_codes.h"
 
 namespace {
@@ -21,6 +22,9 @@ HRESULT TakeDeviceSnapshot(const char* deviceClass, DeviceSnapshot* devices) {
     gst_device_monitor_stop(monitor.get());
     for (GList* item = listed.get(); item; item = item->next) {
         devices->emplace_back(GST_DEVICE(gst_object_ref(item->data)));
+        GCharHolder name(gst_device_get_display_name(devices->back().get()));
+        GST_DEBUG("%s device %zu: \"%s\"", deviceClass, devices->size() - 1, name.get());
     }
+    GST_INFO("%s: %zu devices", deviceClass, devices->size());
     return S_OK;
 }

@@ -6,8 +6,8 @@
 #include <gst/gst.h>
 
 #include "com/com_object.h"
-#include "graph/device_filter.h"
 #include "directshow.h"
+#include "graph/device_filter.h"
 #include "gst/gst_holders.h"
 
 class DeviceMoniker final : public ComObject<IMoniker> {

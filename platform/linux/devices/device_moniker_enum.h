@@ -5,8 +5,8 @@
 
 #include "com/com_object.h"
 #include "devices/device_catalogue.h"
-#include "graph/device_filter.h"
 #include "directshow.h"
+#include "graph/device_filter.h"
 
 class DeviceMonikerEnum final : public ComObject<IEnumMoniker> {
 public:

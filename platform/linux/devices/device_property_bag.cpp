@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "devices/legacy_device_name.h"
 #include "com/utf8.h"
+#include "devices/legacy_device_name.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "builtin_classes.h"
 #include "com/com_ptr.h"
 #include "graph/device_filter.h"
+#include "gst/debug_category.h"
 #include "gst/gstreamer_runtime.h"
 
 FilterGraph::FilterGraph(GstPipeline* pipeline) : pipeline_(pipeline) {}
@@ -114,6 +115,7 @@ HRESULT FilterGraph::Run() {
     HRESULT hr = gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE
                      ? bus_->StartFailure()
                      : bus_->WaitForStart(START_LIMIT);
+    GST_INFO("answers 0x%08x", static_cast<unsigned>(hr));
     // A graph that cannot start lets its devices go at once.
     if (FAILED(hr)) {
         gst_element_set_state(pipeline, GST_STATE_NULL);

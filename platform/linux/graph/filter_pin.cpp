@@ -1,4 +1,5 @@
 #include "graph/filter_pin.h"
+#include "gst/debug_category.h"
 
 namespace {
 
@@ -48,5 +49,8 @@ HRESULT FilterPin::Connect(IPin* pReceivePin, const AM_MEDIA_TYPE* pmt) {
     GstPad* source = filter_->Pad();
     GstPad* sink = receiver->filter_->Pad();
     if (gst_pad_is_linked(source) || gst_pad_is_linked(sink)) return VFW_E_ALREADY_CONNECTED;
-    return ResultFromPadLink(gst_pad_link(source, sink));
+    GstPadLinkReturn linked = gst_pad_link(source, sink);
+    GST_INFO("link %s:%s to %s:%s: %s", GST_DEBUG_PAD_NAME(source), GST_DEBUG_PAD_NAME(sink),
+             gst_pad_link_get_name(linked));
+    return ResultFromPadLink(linked);
 }

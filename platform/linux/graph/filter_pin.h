@@ -4,8 +4,8 @@
 
 #include "com/com_object.h"
 #include "com/com_ptr.h"
-#include "graph/device_filter.h"
 #include "directshow.h"
+#include "graph/device_filter.h"
 
 // Asks an IPin for the platform's own pin behind it; foreign pins lack it.
 // {3B8F2A61-7C4D-4E9A-A1B2-5D6E7F809A12}

@@ -1,6 +1,7 @@
 #include "graph/graph_bus.h"
 
 #include "graph/start_failure.h"
+#include "gst/debug_category.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ void GraphBus::RecordError(GstMessage* message) {
     gst_message_parse_error(message, &parsed, nullptr);
     std::unique_ptr<GError, GErrorFree> error(parsed);
     HRESULT hr = ResultFromStartError(error.get(), IsStillOpening(GST_MESSAGE_SRC(message)));
+    GST_WARNING_OBJECT(GST_MESSAGE_SRC(message), "error: %s (0x%08x)", error->message, static_cast<unsigned>(hr));
     std::lock_guard<std::mutex> lock(mutex_);
     // The first error is the cause; the ones after it are its consequences.
     if (SUCCEEDED(failure_)) failure_ = hr;
@@ -94,9 +96,11 @@ void GraphBus::RecordError(GstMessage* message) {
 }
 
 void GraphBus::RecordState(GstMessage* message) {
+    GstState old = GST_STATE_NULL, state = GST_STATE_NULL;
+    gst_message_parse_state_changed(message, &old, &state, nullptr);
+    GST_DEBUG_OBJECT(GST_MESSAGE_SRC(message), "%s to %s", gst_element_state_get_name(old),
+                     gst_element_state_get_name(state));
     if (GST_MESSAGE_SRC(message) != GST_OBJECT(pipeline_)) return;
-    GstState state = GST_STATE_NULL;
-    gst_message_parse_state_changed(message, nullptr, &state, nullptr);
     std::lock_guard<std::mutex> lock(mutex_);
     playing_ = state == GST_STATE_PLAYING;
     changed_.notify_all();

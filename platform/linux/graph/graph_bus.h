@@ -12,9 +12,9 @@
 #include <mutex>
 #include <thread>
 
-#include "result_codes.h"
 #include "gst/gst_holders.h"
 #include "recovery/stream_watch.h"
+#include "result_codes.h"
 
 class GraphBus {
 public:

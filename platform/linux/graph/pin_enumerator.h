@@ -3,8 +3,8 @@
 
 #include "com/com_object.h"
 #include "com/com_ptr.h"
-#include "graph/device_filter.h"
 #include "directshow.h"
+#include "graph/device_filter.h"
 
 class PinEnumerator final : public ComObject<IEnumPins> {
 public:

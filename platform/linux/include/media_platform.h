@@ -8,5 +8,5 @@
 #include "directshow.h"
 #include "ole_automation.h"
 #include "result_codes.h"
-#include "user_interface.h"
 #include "safe_release.h"
+#include "user_interface.h"

@@ -3,8 +3,9 @@
 #include <atomic>
 #include <thread>
 
-#include "devices/device_presence.h"
 #include "console/sound_status.h"
+#include "devices/device_presence.h"
+#include "gst/debug_category.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ private:
                    GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_)) {
             GstState reached;
             gst_message_parse_state_changed(message, nullptr, &reached, nullptr);
+            GST_DEBUG("graph reached %s", gst_element_state_get_name(reached));
             if (reached == GST_STATE_PLAYING && sound_ == Sound::Restarting) {
                 sound_ = Sound::Flowing;
                 WriteSoundStatus("sound resumed");
@@ -170,6 +172,7 @@ private:
     // listings that look for the devices ask the server again.
     void StopSound(const std::string& reason) {
         if (sound_ == Sound::Stopped) return;
+        GST_INFO("sound stopped: %s", reason.c_str());
         if (sound_ == Sound::Flowing) WriteSoundStatus("sound stopped: " + reason);
         sound_ = Sound::Stopped;
         ++start_;
@@ -188,8 +191,12 @@ private:
         std::vector<GstHolder<GstDevice>> present;
         for (const WatchedDevice& device : devices_) {
             present.push_back(FindPresentDevice(device.deviceClass, device.name));
-            if (!present.back()) return;
+            if (!present.back()) {
+                GST_DEBUG("restart waits for \"%s\"", device.name.c_str());
+                return;
+            }
         }
+        GST_INFO("both devices present, restarting");
         // The device may have come back under another identity behind the same name.
         for (size_t index = 0; index < devices_.size(); ++index) {
             gst_device_reconfigure_element(present[index].get(), devices_[index].element);

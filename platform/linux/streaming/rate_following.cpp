@@ -8,8 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "streaming/sound/cubic_resampler.h"
+#include "gst/debug_category.h"
 #include "gst/gst_holders.h"
+#include "streaming/sound/cubic_resampler.h"
 #include "streaming/sound/matching_cut.h"
 
 HeldSoundFollower::HeldSoundFollower(const RateFollowingSettings& settings)
@@ -144,11 +145,13 @@ GstPadProbeReturn FollowRate(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
     double heldMs;
     if (device && ReadHeld(following, GST_AUDIO_BASE_SINK(device.get()), &heldMs)) {
         following->step = following->follower.Step(heldMs);
+        GST_LOG_OBJECT(device.get(), "holds %.2f ms, reads at %.6f", heldMs, following->step);
     }
     GstBuffer* block = GST_PAD_PROBE_INFO_BUFFER(info);
     size_t cut = 0;
     GstBuffer* resampled = ResampledBlock(following, block, FramesIn(following->follower.ExcessMs(), following->info), &cut);
     if (!resampled) return GST_PAD_PROBE_OK;
+    if (cut > 0) GST_DEBUG_OBJECT(pad, "cut %zu frames", cut);
     if (cut > 0) following->follower.Cut(cut * 1000.0 / GST_AUDIO_INFO_RATE(&following->info));
     gst_buffer_unref(block);
     GST_PAD_PROBE_INFO_DATA(info) = resampled;
