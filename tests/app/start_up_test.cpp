@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "counted_object.h"
+#include "error_text.h"
 #include "expected_console_text.h"
 #include "recorded_boxes.h"
 #include "stdin_pipe.h"
@@ -22,6 +23,7 @@ using test_support::FakeClassFactory;
 using test_support::RecordedBoxes;
 using test_support::StdinPipe;
 using test_support::StdoutCapture;
+using test_support::TextOf;
 
 class FakeGraph final : public CountedObject<IGraphBuilder, IMediaControl> {
 public:
@@ -99,12 +101,6 @@ HRESULT RunOnNewThread(Apartment apartment) {
     return result;
 }
 
-std::u16string PlatformTextOf(HRESULT hr) {
-    WCHAR buffer[MAX_ERROR_TEXT_LEN];
-    DWORD count = AMGetErrorTextW(hr, buffer, MAX_ERROR_TEXT_LEN);
-    return std::u16string(buffer, count);
-}
-
 struct StartUpFailure {
     const char* name;
     int failingStep;
@@ -116,10 +112,10 @@ struct StartUpFailure {
 void PrintTo(const StartUpFailure& row, std::ostream* out) { *out << row.name; }
 
 const StartUpFailure kStartUpFailures[] = {
-    {"ObjectRuntimeInAnotherMode", 1, RPC_E_CHANGED_MODE, PlatformTextOf(RPC_E_CHANGED_MODE), 0x06},
-    {"NoFilterGraph", 2, E_OUTOFMEMORY, PlatformTextOf(E_OUTOFMEMORY), 0x0E},
-    {"NoDeviceEnumerator", 3, E_ACCESSDENIED, PlatformTextOf(E_ACCESSDENIED), 0x05},
-    {"NoRunControl", 4, E_NOINTERFACE, PlatformTextOf(E_NOINTERFACE), 0x02},
+    {"ObjectRuntimeInAnotherMode", 1, RPC_E_CHANGED_MODE, TextOf(RPC_E_CHANGED_MODE), 0x06},
+    {"NoFilterGraph", 2, E_OUTOFMEMORY, TextOf(E_OUTOFMEMORY), 0x0E},
+    {"NoDeviceEnumerator", 3, E_ACCESSDENIED, TextOf(E_ACCESSDENIED), 0x05},
+    {"NoRunControl", 4, E_NOINTERFACE, TextOf(E_NOINTERFACE), 0x02},
     {"NoDeviceEnumeratorWithAnUnknownCode", 3, MakeResult(0x80040100), u"Unknown Error: 0x80040100", 1},
 };
 

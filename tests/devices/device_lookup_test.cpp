@@ -6,6 +6,7 @@
 #include "console_text.h"
 #include "devices/device_lookup.h"
 #include "devices/device_routes.h"
+#include "error_text.h"
 #include "expected_console_text.h"
 #include "fake_devices.h"
 #include "recorded_boxes.h"
@@ -18,16 +19,12 @@ using fakes::FakeDeviceEnum;
 using fakes::FakeGraph;
 using fakes::Named;
 using test_support::MatchTrace;
+using test_support::TextOf;
 
 const std::u16string CAPTURE_NAME = u"Front Mic (IDT High Definition ";
 const std::u16string RENDER_NAME = u"Speakers/HP (IDT High Definitio";
 const std::string CAPTURE_NAME_UTF8 = test_support::kCaptureRouteName;
 const std::string RENDER_NAME_UTF8 = test_support::kRenderRouteName;
-
-std::u16string TextOf(HRESULT hr) {
-    WCHAR text[MAX_ERROR_TEXT_LEN];
-    return AMGetErrorTextW(hr, text, MAX_ERROR_TEXT_LEN) ? std::u16string(text) : u"(no text)";
-}
 
 // Every test ends with each moniker, bag, enumerator and filter of the fakes released; the
 // device enumerator and the graph, only lent to the code under test, have none of theirs kept.
