@@ -9,7 +9,10 @@
 #include <thread>
 
 #include "counted_object.h"
+#include "error_text.h"
 #include "expected_console_text.h"
+#include "fake_devices.h"
+#include "fake_graph.h"
 #include "recorded_boxes.h"
 #include "stdin_pipe.h"
 #include "stdout_capture.h"
@@ -17,63 +20,31 @@
 namespace {
 
 using test_support::ClassRegistration;
-using test_support::CountedObject;
+using test_support::FakeCategory;
 using test_support::FakeClassFactory;
+using test_support::FakeDeviceEnum;
+using test_support::FakeGraph;
 using test_support::RecordedBoxes;
+using test_support::RegisteredDeviceEnum;
 using test_support::StdinPipe;
 using test_support::StdoutCapture;
+using test_support::TextOf;
 
-class FakeGraph final : public CountedObject<IGraphBuilder, IMediaControl> {
-public:
-    // What asking for the run control answers.
-    HRESULT controlAnswer = S_OK;
-    int controlQueries = 0;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == IID_IFilterGraph || riid == IID_IGraphBuilder) {
-            return Give(static_cast<IGraphBuilder*>(this), ppv);
-        }
-        if (riid != IID_IMediaControl) return E_NOINTERFACE;
-        ++controlQueries;
-        return FAILED(controlAnswer) ? controlAnswer : Give(static_cast<IMediaControl*>(this), ppv);
-    }
-    HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter*, LPCWSTR) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Run() override { return S_OK; }
-};
-
-// A system with no devices at all.
-class FakeDeviceEnum final : public CountedObject<ICreateDevEnum> {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ICreateDevEnum) return Give(static_cast<ICreateDevEnum*>(this), ppv);
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    HRESULT STDMETHODCALLTYPE CreateClassEnumerator(REFCLSID, IEnumMoniker** ppEnumMoniker, DWORD) override {
-        *ppEnumMoniker = nullptr;
-        return S_FALSE;
-    }
-};
-
-// The platform's two classes, replaced by doubles for one run; a class given a failure fails
-// to create.
+// The platform's two classes, replaced by doubles for one run on a system with no devices at
+// all; a class given a failure fails to create.
 class FakePlatform {
 public:
     FakePlatform(HRESULT graphFailure, HRESULT devicesFailure)
         : graphFactory_(FactoryFor(static_cast<IGraphBuilder*>(&graph), graphFailure)),
-          devicesFactory_(FactoryFor(&devices, devicesFailure)),
           graphClass_(CLSID_FilterGraph, graphFactory_.get()),
-          devicesClass_(CLSID_SystemDeviceEnum, devicesFactory_.get()) {}
+          devices_(FakeCategory{{}, S_FALSE}, FakeCategory{{}, S_FALSE}, devicesFailure) {}
 
     int GraphCreations() const { return graphFactory_->CreateCalls(); }
-    int DeviceEnumCreations() const { return devicesFactory_->CreateCalls(); }
-    bool Registered() const { return graphClass_.Result() == S_OK && devicesClass_.Result() == S_OK; }
+    int DeviceEnumCreations() const { return devices_.Creations(); }
+    bool Registered() const { return graphClass_.Result() == S_OK; }
+    const FakeDeviceEnum& Devices() const { return devices_.Enumerator(); }
 
     FakeGraph graph;
-    FakeDeviceEnum devices;
 
 private:
     static std::unique_ptr<FakeClassFactory> FactoryFor(IUnknown* instance, HRESULT failure) {
@@ -82,9 +53,8 @@ private:
     }
 
     std::unique_ptr<FakeClassFactory> graphFactory_;
-    std::unique_ptr<FakeClassFactory> devicesFactory_;
     ClassRegistration graphClass_;
-    ClassRegistration devicesClass_;
+    RegisteredDeviceEnum devices_;
 };
 
 // The run on a thread of its own, which finds the object runtime as `apartment` says.
@@ -99,12 +69,6 @@ HRESULT RunOnNewThread(Apartment apartment) {
     return result;
 }
 
-std::u16string PlatformTextOf(HRESULT hr) {
-    WCHAR buffer[MAX_ERROR_TEXT_LEN];
-    DWORD count = AMGetErrorTextW(hr, buffer, MAX_ERROR_TEXT_LEN);
-    return std::u16string(buffer, count);
-}
-
 struct StartUpFailure {
     const char* name;
     int failingStep;
@@ -116,10 +80,10 @@ struct StartUpFailure {
 void PrintTo(const StartUpFailure& row, std::ostream* out) { *out << row.name; }
 
 const StartUpFailure kStartUpFailures[] = {
-    {"ObjectRuntimeInAnotherMode", 1, RPC_E_CHANGED_MODE, PlatformTextOf(RPC_E_CHANGED_MODE), 0x06},
-    {"NoFilterGraph", 2, E_OUTOFMEMORY, PlatformTextOf(E_OUTOFMEMORY), 0x0E},
-    {"NoDeviceEnumerator", 3, E_ACCESSDENIED, PlatformTextOf(E_ACCESSDENIED), 0x05},
-    {"NoRunControl", 4, E_NOINTERFACE, PlatformTextOf(E_NOINTERFACE), 0x02},
+    {"ObjectRuntimeInAnotherMode", 1, RPC_E_CHANGED_MODE, TextOf(RPC_E_CHANGED_MODE), 0x06},
+    {"NoFilterGraph", 2, E_OUTOFMEMORY, TextOf(E_OUTOFMEMORY), 0x0E},
+    {"NoDeviceEnumerator", 3, E_ACCESSDENIED, TextOf(E_ACCESSDENIED), 0x05},
+    {"NoRunControl", 4, E_NOINTERFACE, TextOf(E_NOINTERFACE), 0x02},
     {"NoDeviceEnumeratorWithAnUnknownCode", 3, MakeResult(0x80040100), u"Unknown Error: 0x80040100", 1},
 };
 
@@ -130,7 +94,7 @@ TEST_P(StartUpFailureTest, ReportsOnceWritesNothingAndReleasesAll) {
     StdoutCapture captured;
     RecordedBoxes boxes;
     FakePlatform platform(row.failingStep == 2 ? row.code : S_OK, row.failingStep == 3 ? row.code : S_OK);
-    platform.graph.controlAnswer = row.failingStep == 4 ? row.code : S_OK;
+    platform.graph.AnswerControlQueriesWith(row.failingStep == 4 ? row.code : S_OK);
     ASSERT_TRUE(platform.Registered());
 
     HRESULT result = RunOnNewThread(row.failingStep == 1 ? Apartment::Multithreaded : Apartment::Fresh);
@@ -146,9 +110,9 @@ TEST_P(StartUpFailureTest, ReportsOnceWritesNothingAndReleasesAll) {
     // The steps after the failing one are not attempted.
     EXPECT_EQ(platform.GraphCreations(), row.failingStep >= 2 ? 1 : 0);
     EXPECT_EQ(platform.DeviceEnumCreations(), row.failingStep >= 3 ? 1 : 0);
-    EXPECT_EQ(platform.graph.controlQueries, row.failingStep >= 4 ? 1 : 0);
+    EXPECT_EQ(platform.graph.ControlQueries(), row.failingStep >= 4 ? 1 : 0);
     EXPECT_EQ(platform.graph.References(), 0);
-    EXPECT_EQ(platform.devices.References(), 0);
+    EXPECT_EQ(platform.Devices().References(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, StartUpFailureTest, testing::ValuesIn(kStartUpFailures),
@@ -170,7 +134,7 @@ TEST(StartUpTest, AKeyPendingBeforeThePromptEndsTheRunAndStaysUnread) {
     EXPECT_EQ(output.substr(output.size() - prompt.size()), prompt) << "the prompt comes last";
     EXPECT_EQ(input.TakePending(), "k");
     EXPECT_EQ(platform.graph.References(), 0);
-    EXPECT_EQ(platform.devices.References(), 0);
+    EXPECT_EQ(platform.Devices().References(), 0);
 }
 
 TEST(StartUpTest, TheEndOfInputCountsAsAKey) {

@@ -6,35 +6,34 @@
 #include "console_text.h"
 #include "devices/device_lookup.h"
 #include "devices/device_routes.h"
+#include "error_text.h"
 #include "expected_console_text.h"
 #include "fake_devices.h"
+#include "fake_graph.h"
 #include "recorded_boxes.h"
 #include "devices/route_table.h"
 
 namespace {
 
-using fakes::FakeDevice;
-using fakes::FakeDeviceEnum;
-using fakes::FakeGraph;
-using fakes::Named;
+using test_support::FakeCategory;
+using test_support::FakeDevice;
+using test_support::FakeDeviceEnum;
+using test_support::FakeGraph;
 using test_support::MatchTrace;
+using test_support::Named;
+using test_support::TextOf;
 
 const std::u16string CAPTURE_NAME = u"Front Mic (IDT High Definition ";
 const std::u16string RENDER_NAME = u"Speakers/HP (IDT High Definitio";
 const std::string CAPTURE_NAME_UTF8 = test_support::kCaptureRouteName;
 const std::string RENDER_NAME_UTF8 = test_support::kRenderRouteName;
 
-std::u16string TextOf(HRESULT hr) {
-    WCHAR text[MAX_ERROR_TEXT_LEN];
-    return AMGetErrorTextW(hr, text, MAX_ERROR_TEXT_LEN) ? std::u16string(text) : u"(no text)";
-}
-
 // Every test ends with each moniker, bag, enumerator and filter of the fakes released; the
 // device enumerator and the graph, only lent to the code under test, have none of theirs kept.
 class DeviceLookupTest : public testing::Test {
 protected:
     void TearDown() override {
-        fakes::HeldObjects held = fakes::CountHeldAndLetGo();
+        test_support::HeldObjects held = test_support::CountHeldAndLetGo();
         EXPECT_EQ(held.enumerators, 0);
         EXPECT_EQ(held.monikers, 0);
         EXPECT_EQ(held.bags, 0);
@@ -78,7 +77,7 @@ protected:
 };
 
 TEST_F(DeviceLookupTest, EmptyCategoryIsReportedAndTheMissingDeviceThen) {
-    FakeDeviceEnum deviceEnum({}, S_FALSE);
+    FakeDeviceEnum deviceEnum(FakeCategory{{}, S_FALSE});
     FakeGraph graph;
     SetUp(deviceEnum, graph, CAPTURE_ROUTE);
 
@@ -92,13 +91,14 @@ TEST_F(DeviceLookupTest, EmptyCategoryIsReportedAndTheMissingDeviceThen) {
 }
 
 TEST_F(DeviceLookupTest, FirstOfTwoMatchingDevicesIsTakenAndLaterOnesAreNotExamined) {
-    FakeDeviceEnum deviceEnum({Named(u"Line In"), Named(CAPTURE_NAME), Named(CAPTURE_NAME), Named(u"Later")});
+    FakeDeviceEnum deviceEnum(
+        FakeCategory{{Named(u"Line In"), Named(CAPTURE_NAME), Named(CAPTURE_NAME), Named(u"Later")}});
     IMoniker* pMoniker = Find(deviceEnum, CAPTURE_NAME);
 
-    EXPECT_EQ(fakes::DevicePosition(pMoniker), 1);
+    EXPECT_EQ(test_support::DevicePosition(pMoniker), 1);
     EXPECT_EQ(console, MatchTrace(CAPTURE_NAME_UTF8, CAPTURE_NAME_UTF8) + CAPTURE_NAME_UTF8 + " found\n");
-    EXPECT_EQ(deviceEnum.Uses()[2].storageOpened, 0);
-    EXPECT_EQ(deviceEnum.Uses()[3].storageOpened, 0);
+    EXPECT_EQ(deviceEnum.Uses(CLSID_AudioInputDeviceCategory)[2].storageOpened, 0);
+    EXPECT_EQ(deviceEnum.Uses(CLSID_AudioInputDeviceCategory)[3].storageOpened, 0);
     EXPECT_TRUE(BoxTexts().empty());
     SafeRelease(&pMoniker);
 }
@@ -108,18 +108,18 @@ TEST_F(DeviceLookupTest, DeviceWithoutBagOrNameIsReportedAndTheSearchGoesOn) {
     noBag.storageResult = E_ACCESSDENIED;
     FakeDevice noName = Named(CAPTURE_NAME);
     noName.readResult = E_INVALIDARG;
-    FakeDeviceEnum deviceEnum({noBag, noName, Named(CAPTURE_NAME)});
+    FakeDeviceEnum deviceEnum(FakeCategory{{noBag, noName, Named(CAPTURE_NAME)}});
     IMoniker* pMoniker = Find(deviceEnum, CAPTURE_NAME);
 
-    EXPECT_EQ(fakes::DevicePosition(pMoniker), 2);
+    EXPECT_EQ(test_support::DevicePosition(pMoniker), 2);
     EXPECT_EQ(BoxTexts(), (std::vector<std::u16string>{TextOf(E_ACCESSDENIED), TextOf(E_INVALIDARG)}));
     EXPECT_EQ(console, MatchTrace(CAPTURE_NAME_UTF8, CAPTURE_NAME_UTF8) + CAPTURE_NAME_UTF8 + " found\n");
     SafeRelease(&pMoniker);
 }
 
 TEST_F(DeviceLookupTest, OnlyNamesOf31UnitsAreTraced) {
-    FakeDeviceEnum deviceEnum({Named(u"Speakers"), Named(u"Speakers/HP (IDT High Definition Audio CODEC)"),
-                               Named(u"speakers/hp (idt high definitio"), Named(u"")});
+    FakeDeviceEnum deviceEnum(FakeCategory{{Named(u"Speakers"), Named(u"Speakers/HP (IDT High Definition Audio CODEC)"),
+                                            Named(u"speakers/hp (idt high definitio"), Named(u"")}});
     IMoniker* pMoniker = Find(deviceEnum, RENDER_NAME);
 
     EXPECT_EQ(pMoniker, nullptr);
@@ -128,7 +128,7 @@ TEST_F(DeviceLookupTest, OnlyNamesOf31UnitsAreTraced) {
 }
 
 TEST_F(DeviceLookupTest, EnumerationEndingInFailureIsTheEndOfTheListWithoutReport) {
-    FakeDeviceEnum deviceEnum({Named(u"Line In")}, S_OK, E_FAIL);
+    FakeDeviceEnum deviceEnum(FakeCategory{{Named(u"Line In")}, S_OK, E_FAIL});
     IMoniker* pMoniker = Find(deviceEnum, CAPTURE_NAME);
 
     EXPECT_EQ(pMoniker, nullptr);
@@ -137,7 +137,7 @@ TEST_F(DeviceLookupTest, EnumerationEndingInFailureIsTheEndOfTheListWithoutRepor
 }
 
 TEST_F(DeviceLookupTest, CaptureNameEndsInASpaceSoItsLinesCarryTwo) {
-    FakeDeviceEnum deviceEnum({Named(CAPTURE_NAME)});
+    FakeDeviceEnum deviceEnum(FakeCategory{{Named(CAPTURE_NAME)}});
     FakeGraph graph;
     SetUp(deviceEnum, graph, CAPTURE_ROUTE);
 
@@ -154,7 +154,7 @@ TEST_F(DeviceLookupTest, CaptureNameEndsInASpaceSoItsLinesCarryTwo) {
 TEST_F(DeviceLookupTest, FilterThatCannotBeMadeIsReportedAndNothingIsAdded) {
     FakeDevice unbindable = Named(RENDER_NAME);
     unbindable.bindResult = E_OUTOFMEMORY;
-    FakeDeviceEnum deviceEnum({unbindable});
+    FakeDeviceEnum deviceEnum(FakeCategory{{unbindable}});
     FakeGraph graph;
     SetUp(deviceEnum, graph, RENDER_ROUTE);
 
@@ -173,7 +173,7 @@ TEST_F(DeviceLookupTest, AdditionIsReportedOnFailureAndWrittenOnAnySuccess) {
     } cases[] = {{VFW_S_DUPLICATE_NAME, true}, {E_INVALIDARG, false}};
     for (const auto& addition : cases) {
         SCOPED_TRACE(addition.addResult);
-        FakeDeviceEnum deviceEnum({Named(RENDER_NAME)});
+        FakeDeviceEnum deviceEnum(FakeCategory{{Named(RENDER_NAME)}});
         FakeGraph graph(addition.addResult);
         size_t boxesBefore = boxes.Shown().size();
         SetUp(deviceEnum, graph, RENDER_ROUTE);

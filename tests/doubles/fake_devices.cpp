@@ -1,9 +1,11 @@
 #include "fake_devices.h"
 
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
-namespace fakes {
+namespace test_support {
 
 namespace {
 
@@ -33,7 +35,7 @@ int HeldOfKindAndLetGo() {
 
 // A counted object with no interface but its own.
 template <typename Interface>
-class SingleInterfaceFake : public test_support::CountedObject<Interface> {
+class SingleInterfaceFake : public CountedObject<Interface> {
 public:
     explicit SingleInterfaceFake(const IID& own) : own_(own) {}
 
@@ -59,14 +61,23 @@ class FakeBag final : public SingleInterfaceFake<IPropertyBag> {
 public:
     explicit FakeBag(const FakeDevice& device) : SingleInterfaceFake(IID_IPropertyBag), device_(device) {}
     HRESULT STDMETHODCALLTYPE Read(LPCOLESTR pszPropName, VARIANT* pVar, IErrorLog*) override {
-        if (std::u16string(pszPropName) != u"FriendlyName") return E_INVALIDARG;
-        if (FAILED(device_.readResult)) return device_.readResult;
-        pVar->vt = VT_BSTR;
-        pVar->bstrVal = SysAllocStringLen(device_.friendlyName.data(), static_cast<UINT>(device_.friendlyName.size()));
-        return S_OK;
+        const std::u16string_view name(pszPropName);
+        if (name == u"FriendlyName") {
+            if (FAILED(device_.readResult)) return device_.readResult;
+            return Give(device_.friendlyName, pVar);
+        }
+        if (name == u"Description" && device_.description) return Give(*device_.description, pVar);
+        return E_INVALIDARG;
     }
 
 private:
+    static HRESULT Give(const std::u16string& text, VARIANT* pVar) {
+        pVar->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        if (!pVar->bstrVal) return E_OUTOFMEMORY;
+        pVar->vt = VT_BSTR;
+        return S_OK;
+    }
+
     const FakeDevice& device_;
 };
 
@@ -138,10 +149,26 @@ FakeDevice Named(const std::u16string& name) {
     return device;
 }
 
-FakeDeviceEnum::FakeDeviceEnum(std::vector<FakeDevice> devices, HRESULT categoryResult, HRESULT endResult)
-    : devices_(std::move(devices)), uses_(devices_.size()), categoryResult_(categoryResult), endResult_(endResult) {}
+FakeDeviceEnum::FakeDeviceEnum(FakeCategory every) : FakeDeviceEnum(every, every) {}
+
+FakeDeviceEnum::FakeDeviceEnum(FakeCategory capture, FakeCategory render)
+    : capture_(ListingFor(std::move(capture))), render_(ListingFor(std::move(render))) {}
+
+FakeDeviceEnum::Listing FakeDeviceEnum::ListingFor(FakeCategory category) {
+    std::vector<DeviceUse> uses(category.devices.size());
+    return Listing{std::move(category), std::move(uses)};
+}
+
+const std::vector<DeviceUse>& FakeDeviceEnum::Uses(REFCLSID category) const {
+    return category == CLSID_AudioInputDeviceCategory ? capture_.uses : render_.uses;
+}
+
+FakeDeviceEnum::Listing& FakeDeviceEnum::ListingOf(REFCLSID category) {
+    return category == CLSID_AudioInputDeviceCategory ? capture_ : render_;
+}
 
 HRESULT FakeDeviceEnum::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_ICreateDevEnum) return Give(static_cast<ICreateDevEnum*>(this), ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
@@ -150,8 +177,9 @@ HRESULT FakeDeviceEnum::QueryInterface(REFIID riid, void** ppv) {
 HRESULT FakeDeviceEnum::CreateClassEnumerator(REFCLSID clsidDeviceClass, IEnumMoniker** ppEnumMoniker, DWORD) {
     askedCategory_ = clsidDeviceClass;
     *ppEnumMoniker = nullptr;
-    if (categoryResult_ != S_OK) return categoryResult_;
-    *ppEnumMoniker = HandOut<FakeEnumMoniker>(devices_, uses_, endResult_);
+    Listing& listing = ListingOf(clsidDeviceClass);
+    if (listing.category.createResult != S_OK) return listing.category.createResult;
+    *ppEnumMoniker = HandOut<FakeEnumMoniker>(listing.category.devices, listing.uses, listing.category.endResult);
     return S_OK;
 }
 
@@ -160,17 +188,11 @@ int DevicePosition(IMoniker* pMoniker) {
     return moniker ? moniker->Position() : -1;
 }
 
-HRESULT FakeGraph::QueryInterface(REFIID riid, void** ppv) {
-    if (riid == IID_IUnknown || riid == IID_IFilterGraph || riid == IID_IGraphBuilder) {
-        return Give(static_cast<IGraphBuilder*>(this), ppv);
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+RegisteredDeviceEnum::RegisteredDeviceEnum(FakeCategory capture, FakeCategory render, HRESULT createResult)
+    : enumerator_(std::move(capture), std::move(render)),
+      factory_(FAILED(createResult) ? FakeClassFactory(createResult) : FakeClassFactory(&enumerator_)),
+      registration_(CLSID_SystemDeviceEnum, &factory_) {
+    if (FAILED(registration_.Result())) throw std::runtime_error("cannot register the fake device enumerator");
 }
 
-HRESULT FakeGraph::AddFilter(IBaseFilter*, LPCWSTR pName) {
-    addedNames_.push_back(pName);
-    return addResult_;
-}
-
-}  // namespace fakes
+}  // namespace test_support

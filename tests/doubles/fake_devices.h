@@ -1,15 +1,16 @@
-// Stand-ins for the system device enumerator and what it hands out, so that the lookup can
-// be driven through every answer the platform may give. Every object they hand out is kept
-// until the test has counted its references, so a test can see that each one came back.
+// Stand-ins for the system device enumerator and what it hands out, so that the lookup and the
+// listing can be driven through every answer the platform may give. Every object they hand out
+// is kept until the test has counted its references, so a test can see that each one came back.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "counted_object.h"
 #include "media_platform.h"
 
-namespace fakes {
+namespace test_support {
 
 // Of each kind of object handed out, how many still hold references, or gave back too many.
 struct HeldObjects {
@@ -26,6 +27,8 @@ HeldObjects CountHeldAndLetGo();
 // One device as the fake listing gives it.
 struct FakeDevice {
     std::u16string friendlyName;
+    // The bag's "Description"; none when the bag has no such property.
+    std::optional<std::u16string> description;
     HRESULT storageResult = S_OK;  // what BindToStorage answers
     HRESULT readResult = S_OK;     // what Read("FriendlyName") answers
     HRESULT bindResult = S_OK;     // what BindToObject answers
@@ -34,48 +37,67 @@ struct FakeDevice {
 // A device whose name can be read.
 FakeDevice Named(const std::u16string& name);
 
+// The listing of one device category.
+struct FakeCategory {
+    std::vector<FakeDevice> devices;
+    // Other than S_OK: CreateClassEnumerator answers it with no enumerator (S_FALSE: no devices).
+    HRESULT createResult = S_OK;
+    // What Next answers once the devices are used up.
+    HRESULT endResult = S_FALSE;
+};
+
 // What happened to each device of a listing, by its position.
 struct DeviceUse {
     int storageOpened = 0;
 };
 
-class FakeDeviceEnum final : public test_support::CountedObject<ICreateDevEnum> {
+class FakeDeviceEnum final : public CountedObject<ICreateDevEnum> {
 public:
-    // categoryResult other than S_OK: CreateClassEnumerator answers it with no enumerator.
-    FakeDeviceEnum(std::vector<FakeDevice> devices, HRESULT categoryResult = S_OK, HRESULT endResult = S_FALSE);
+    // The same listing whichever category is asked for.
+    explicit FakeDeviceEnum(FakeCategory every);
+    // The capture category's listing, and the render one for any other category.
+    FakeDeviceEnum(FakeCategory capture, FakeCategory render);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE CreateClassEnumerator(REFCLSID clsidDeviceClass, IEnumMoniker** ppEnumMoniker,
                                                     DWORD dwFlags) override;
 
-    const std::vector<DeviceUse>& Uses() const { return uses_; }
+    const std::vector<DeviceUse>& Uses(REFCLSID category) const;
     // The category of the last CreateClassEnumerator call.
     const CLSID& AskedCategory() const { return askedCategory_; }
 
 private:
-    std::vector<FakeDevice> devices_;
-    std::vector<DeviceUse> uses_;
-    HRESULT categoryResult_;
-    HRESULT endResult_;
+    struct Listing {
+        FakeCategory category;
+        std::vector<DeviceUse> uses;
+    };
+    static Listing ListingFor(FakeCategory category);
+    Listing& ListingOf(REFCLSID category);
+
+    // Monikers and their enumerators refer to these, so they stay in place.
+    Listing capture_;
+    Listing render_;
     CLSID askedCategory_ = {};
 };
 
-// The position in the listing of the device behind a moniker the lookup returned.
+// The position in its listing of the device behind a moniker the fakes handed out; -1 for none.
 int DevicePosition(IMoniker* pMoniker);
 
-// A graph that only records the filters added to it, under which names.
-class FakeGraph final : public test_support::CountedObject<IGraphBuilder> {
+// A FakeDeviceEnum registered in place of the platform's system device enumerator for the life of
+// the object. A failing createResult is what creating the enumerator answers.
+class RegisteredDeviceEnum {
 public:
-    explicit FakeGraph(HRESULT addResult = S_OK) : addResult_(addResult) {}
+    RegisteredDeviceEnum(FakeCategory capture, FakeCategory render, HRESULT createResult = S_OK);
+    RegisteredDeviceEnum(const RegisteredDeviceEnum&) = delete;
+    RegisteredDeviceEnum& operator=(const RegisteredDeviceEnum&) = delete;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    HRESULT STDMETHODCALLTYPE AddFilter(IBaseFilter* pFilter, LPCWSTR pName) override;
-
-    const std::vector<std::u16string>& AddedNames() const { return addedNames_; }
+    const FakeDeviceEnum& Enumerator() const { return enumerator_; }
+    int Creations() const { return factory_.CreateCalls(); }
 
 private:
-    HRESULT addResult_;
-    std::vector<std::u16string> addedNames_;
+    FakeDeviceEnum enumerator_;
+    FakeClassFactory factory_;
+    ClassRegistration registration_;
 };
 
-}  // namespace fakes
+}  // namespace test_support

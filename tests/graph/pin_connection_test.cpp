@@ -9,6 +9,7 @@
 
 #include "console_text.h"
 #include "counted_object.h"
+#include "error_text.h"
 #include "expected_console_text.h"
 #include "graph/pin_connection.h"
 #include "recorded_boxes.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using test_support::CountedObject;
+using test_support::TextOf;
 
 const char* const ENUMERATED_CAPTURE = test_support::kCapturePinsEnumeratedLine;
 const char* const FOUND_CAPTURE = test_support::kCapturePinFoundLine;
@@ -103,12 +105,6 @@ public:
         return runResult;
     }
 };
-
-std::u16string TextOf(HRESULT hr) {
-    WCHAR text[MAX_ERROR_TEXT_LEN];
-    EXPECT_NE(AMGetErrorTextW(hr, text, MAX_ERROR_TEXT_LEN), 0u) << std::hex << hr;
-    return text;
-}
 
 // What each stand-in answers; every call succeeds unless a case says otherwise.
 struct Answers {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "error_text.h"
 #include "recorded_boxes.h"
 #include "stdout_capture.h"
 
@@ -12,12 +13,7 @@ namespace {
 
 using test_support::RecordedBoxes;
 using test_support::StdoutCapture;
-
-std::u16string PlatformTextOf(HRESULT hr) {
-    WCHAR buffer[MAX_ERROR_TEXT_LEN];
-    DWORD count = AMGetErrorTextW(hr, buffer, MAX_ERROR_TEXT_LEN);
-    return std::u16string(buffer, count);
-}
+using test_support::TextOf;
 
 struct ReportCase {
     const char* name;
@@ -28,8 +24,8 @@ struct ReportCase {
 void PrintTo(const ReportCase& row, std::ostream* out) { *out << row.name; }
 
 const ReportCase kReportCases[] = {
-    {"PlatformText", E_NOINTERFACE, PlatformTextOf(E_NOINTERFACE)},
-    {"PlatformTextOfAnotherCode", REGDB_E_CLASSNOTREG, PlatformTextOf(REGDB_E_CLASSNOTREG)},
+    {"PlatformText", E_NOINTERFACE, TextOf(E_NOINTERFACE)},
+    {"PlatformTextOfAnotherCode", REGDB_E_CLASSNOTREG, TextOf(REGDB_E_CLASSNOTREG)},
     {"NegativeWithoutText", MakeResult(0x8BADF00D), u"Unknown Error: 0x8badf00d"},
     {"NegativeWithZerosInside", MakeResult(0x80000001), u"Unknown Error: 0x80000001"},
     {"FalseWithoutText", S_FALSE, u"Unknown Error: 0x 1"},

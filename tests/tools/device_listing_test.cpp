@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "devices/device_lookup.h"
-#include "fake_device_enum.h"
+#include "fake_devices.h"
 #include "message_box_presenter.h"
 #include "devices/route_table.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 using test_support::FakeCategory;
 using test_support::FakeDevice;
-using test_support::FakeDevicePosition;
+using test_support::DevicePosition;
 using test_support::RegisteredDeviceEnum;
 
 const std::u16string CAPTURE_NAME = u"Front Mic (IDT High Definition ";
@@ -40,6 +40,7 @@ struct Listing {
     std::string err;
 };
 
+// Every test ends with each object of the fakes released.
 class DeviceListingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +48,14 @@ protected:
         // The program's own lookup reports unreadable devices; nobody is there to answer.
         previous_ = SetMessageBoxPresenter([](const std::u16string&, const std::u16string&, UINT) { return IDOK; });
     }
-    void TearDown() override { SetMessageBoxPresenter(previous_); }
+    void TearDown() override {
+        SetMessageBoxPresenter(previous_);
+        test_support::HeldObjects held = test_support::CountHeldAndLetGo();
+        EXPECT_EQ(held.enumerators, 0);
+        EXPECT_EQ(held.monikers, 0);
+        EXPECT_EQ(held.bags, 0);
+        EXPECT_EQ(held.filters, 0);
+    }
 
     static Listing List(FakeCategory capture, FakeCategory render, HRESULT createResult = S_OK) {
         RegisteredDeviceEnum registered(std::move(capture), std::move(render), createResult);
@@ -56,7 +64,9 @@ protected:
         HRESULT hr = ListAudioDevices();
         std::cout.flush();
         std::string out = ::testing::internal::GetCapturedStdout();
-        return {hr, out, ::testing::internal::GetCapturedStderr()};
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(registered.Enumerator().References(), 0);
+        return {hr, out, err};
     }
 
 private:
@@ -171,10 +181,11 @@ int PickedCapturePosition(FakeCategory capture) {
     IMoniker* pMoniker = FindDeviceMoniker(pDeviceEnum, CLSID_AudioInputDeviceCategory, name);
     std::cout.flush();
     ::testing::internal::GetCapturedStdout();
-    int position = pMoniker ? FakeDevicePosition(pMoniker) : -1;
+    int position = pMoniker ? DevicePosition(pMoniker) : -1;
     SafeRelease(&pMoniker);
     SysFreeString(name);
     SafeRelease(&pDeviceEnum);
+    EXPECT_EQ(registered.Enumerator().References(), 0);
     return position;
 }
 

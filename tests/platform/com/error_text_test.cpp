@@ -3,15 +3,12 @@
 
 #include <string>
 
+#include "error_text.h"
 #include "media_platform.h"
 
 namespace {
 
-std::u16string TextOf(HRESULT hr) {
-    WCHAR buffer[MAX_ERROR_TEXT_LEN];
-    DWORD count = AMGetErrorTextW(hr, buffer, MAX_ERROR_TEXT_LEN);
-    return std::u16string(buffer, count);
-}
+using test_support::TextOf;
 
 // Every failure that the layer itself returns.
 const HRESULT kLayerFailures[] = {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "console_text.h"
+#include "error_text.h"
 #include "graph/device_filter.h"
 #include "expected_console_text.h"
 #include "graph/filter_graph.h"
@@ -21,13 +22,9 @@
 namespace {
 
 using test_support::DeviceLine;
+using test_support::TextOf;
 
 const char* const LISTENING = test_support::kListeningLine;
-
-std::u16string TextOf(HRESULT hr) {
-    WCHAR text[MAX_ERROR_TEXT_LEN];
-    return AMGetErrorTextW(hr, text, MAX_ERROR_TEXT_LEN) ? std::u16string(text) : u"(no text)";
-}
 
 DeviceFilter* OwnFilter(IBaseFilter* filter) {
     DeviceFilter* own = nullptr;
