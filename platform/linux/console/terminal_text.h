@@ -2,6 +2,7 @@
 // sequence can retitle its window, move the cursor and overwrite what was shown, or answer into
 // its input. Text that others chose (a device's name, a sound server's message) therefore shows
 // each control as a stand-in there, one for one; a pipe or a file gets the text as it is.
+// OneLineName (console_runtime.h) gives the tools that list names the same decisions.
 #pragma once
 
 #include <string>
