@@ -5,16 +5,9 @@
 
 namespace {
 
-const OLECHAR REPLACEMENT_CHARACTER = 0xFFFD;
-
-bool IsControlUnit(OLECHAR unit) { return unit < 0x20 || unit == 0x7F; }
-
-// The name's units as written, every one of them, whatever it holds.
+// The name on its one line, whatever it holds.
 void WriteName(BSTR name) {
-    std::u16string shown(name, SysStringLen(name));
-    for (OLECHAR& unit : shown) {
-        if (IsControlUnit(unit)) unit = REPLACEMENT_CHARACTER;
-    }
+    std::u16string shown = OneLineName(std::u16string_view(name, SysStringLen(name)));
     std::wcout << shown.c_str();
 }
 

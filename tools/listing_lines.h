@@ -3,8 +3,9 @@
 #include "media_platform.h"
 
 // The lines of the device listing. Standard output gets one heading per category and one line
-// per device; failures go to standard error. Names are written as UTF-8 with every control
-// character shown as U+FFFD, so that a device always takes exactly one line.
+// per device; failures go to standard error. Names are written as UTF-8 with every C0 control
+// and DEL shown as U+FFFD, so that a device always takes exactly one line; on a terminal the
+// C1 and the bidirectional controls too (OneLineName).
 
 void WriteCategoryHeading(const char* szCategory, BSTR wanted);
 

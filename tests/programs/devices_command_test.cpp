@@ -1,19 +1,25 @@
 // audio-passthrough-devices as a user runs it: a process of its own over the scripted test
-// devices and over a private PulseAudio server.
+// devices, on a pipe and on a terminal, and over a private PulseAudio server.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "private_pulse.h"
+#include "pty_process.h"
 #include "scripted_devices.h"
 #include "subprocess.h"
+#include "terminal_controls.h"
 
 namespace {
 
 using test_support::PrivatePulse;
 using test_support::Run;
 using test_support::DeviceLine;
+using test_support::OnlyLineEndsAmongControls;
+using test_support::PtyOptions;
+using test_support::PtyProcess;
 using test_support::ScriptedDevices;
 
 const std::string CAPTURE_HEADING =
@@ -24,6 +30,13 @@ const std::string RENDER_HEADING =
 // The sound server's own devices only: no other provider may add the machine's.
 const char ONLY_PULSE[] =
     "GST_PLUGIN_FEATURE_RANK=alsadeviceprovider:NONE,pipewiredeviceprovider:NONE,jackdeviceprovider:NONE";
+
+// Text as a terminal shows it: each line feed ends in "\r\n".
+std::string LinesOnTerminal(const std::string& text) {
+    std::string shown;
+    for (char byte : text) shown += byte == '\n' ? "\r\n" : std::string(1, byte);
+    return shown;
+}
 
 struct Result {
     int status;
@@ -68,6 +81,61 @@ TEST(DevicesCommandTest, SaysWhenNoDeviceHasTheNameOrACategoryIsEmpty) {
                                  "  30 \"Front Mic (IDT High Definition\" Front Mic (IDT High Definition\n"
                                  "  no device has that name\n" +
                                  RENDER_HEADING + "  no devices\n");
+}
+
+struct HostileName {
+    // The name as the provider gives it, in UTF-8; short, so that the cut name is all of it.
+    std::string name;
+    int units;
+    // The name as the listing shows it on a pipe, as before, and on a terminal.
+    std::string onPipe;
+    std::string onTerminal;
+};
+
+const std::string FFFD = "\uFFFD";
+
+// Line breaks and the other C0 controls are stand-ins wherever the listing goes; a terminal
+// also gets the C1 controls (U+009B is the CSI) and the bidirectional controls as stand-ins.
+const HostileName HOSTILE_NAMES[] = {
+    {"Mic \x1b]0;PWNED\x07", 14, "Mic " + FFFD + "]0;PWNED" + FFFD, "Mic " + FFFD + "]0;PWNED" + FFFD},
+    {"Mic \x1b[2J\x1b[1;1H", 14, "Mic " + FFFD + "[2J" + FFFD + "[1;1H", "Mic " + FFFD + "[2J" + FFFD + "[1;1H"},
+    {"Mic\x07\x08\x08\rX", 8, "Mic" + FFFD + FFFD + FFFD + FFFD + "X", "Mic" + FFFD + FFFD + FFFD + FFFD + "X"},
+    {"Mic \u009B31m", 8, "Mic \u009B31m", "Mic " + FFFD + "31m"},
+    {"Mic \u202Eevil\u202C", 10, "Mic \u202Eevil\u202C", "Mic " + FFFD + "evil" + FFFD},
+    {"Mic \u2066x\u2069 \u200F", 9, "Mic \u2066x\u2069 \u200F", "Mic " + FFFD + "x" + FFFD + " \u200F"},
+};
+
+std::string HostileDevices() {
+    std::string script;
+    for (const HostileName& hostile : HOSTILE_NAMES) script += DeviceLine("Audio/Source", hostile.name, "tone");
+    return script;
+}
+
+std::string HostileListing(std::string HostileName::*shown) {
+    std::string listing = CAPTURE_HEADING;
+    for (const HostileName& hostile : HOSTILE_NAMES) {
+        char units[8];
+        std::snprintf(units, sizeof units, "%4d", hostile.units);
+        listing += std::string(units) + " \"" + hostile.*shown + "\" " + hostile.*shown + "\n";
+    }
+    return listing + "  no device has that name\n" + RENDER_HEADING + "  no devices\n";
+}
+
+TEST(DevicesCommandTest, OnAPipeHostileNamesKeepToTheirLinesAsBefore) {
+    ScriptedDevices devices(HostileDevices());
+    Result result = RunDevicesCommand(devices.Environment());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, HostileListing(&HostileName::onPipe));
+}
+
+TEST(DevicesCommandTest, OnATerminalHostileNamesShowEveryControlAsAStandIn) {
+    ScriptedDevices devices(HostileDevices());
+    PtyOptions options;
+    options.environment = devices.Environment();
+    PtyProcess command({AP_DEVICES_COMMAND}, options);
+    EXPECT_TRUE(command.WaitForExit().Exited(0)) << command.TerminalOutput();
+    EXPECT_EQ(command.TerminalOutput(), LinesOnTerminal(HostileListing(&HostileName::onTerminal)));
+    EXPECT_TRUE(OnlyLineEndsAmongControls(command.TerminalOutput())) << command.TerminalOutput();
 }
 
 TEST(DevicesCommandTest, ListsTheDevicesOfAPulseAudioServerAsItNamesThem) {

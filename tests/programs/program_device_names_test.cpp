@@ -1,6 +1,6 @@
 // The built program with devices whose names are long, odd or hostile, as a faulty provider
-// may give them: exact standard output up to the prompt, and valid UTF-8 wherever the wide
-// channel writes a name. The names reach the program cut to 31 UTF-16 units, never in the
+// may give them: exact standard output up to the prompt on a pipe, valid UTF-8 wherever the
+// wide channel writes a name, and no control that a terminal would act on when it is one. The names reach the program cut to 31 UTF-16 units, never in the
 // middle of a surrogate pair, and with text that is not UTF-8 turned into U+FFFD.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "pty_process.h"
 #include "scripted_devices.h"
 #include "terminal_boxes.h"
+#include "terminal_controls.h"
 
 namespace {
 
@@ -62,19 +63,23 @@ std::vector<std::string> RouteBoxesOf(const std::string& terminalOutput) {
     return boxes;
 }
 
+enum class Output { Pipe, Terminal };
+
 // Runs the program to its end with these capture devices and the standard speakers; a key
-// is already waiting, and error boxes wait for nobody.
-ProgramRun RunWithCaptureDevices(const std::string& captureLines) {
+// is already waiting, and error boxes wait for nobody. Standard output is a pipe of its own,
+// or the terminal, where the output is all that the terminal got.
+ProgramRun RunWithCaptureDevices(const std::string& captureLines, Output stdoutTo = Output::Pipe) {
     test_support::ScriptedDevices devices(captureLines + DeviceLine("Audio/Sink", RENDER_DEVICE, "record"));
     test_support::PtyOptions options;
     options.environment = test_support::HeadlessProgramEnvironment();
     for (const std::string& entry : devices.Environment()) options.environment.push_back(entry);
     options.controllingTerminal = false;
-    options.separateStdout = true;
+    options.separateStdout = stdoutTo == Output::Pipe;
     options.typeAhead = "k";
     test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
     EXPECT_TRUE(program.WaitForExit().Exited(0)) << program.TerminalOutput();
-    return {program.StandardOutput(), RouteBoxesOf(program.TerminalOutput())};
+    const std::string& output = stdoutTo == Output::Pipe ? program.StandardOutput() : program.TerminalOutput();
+    return {output, RouteBoxesOf(program.TerminalOutput())};
 }
 
 // The output is routeLines, then connection lines only, then the prompt; every line that the
@@ -145,6 +150,83 @@ const NameCase NAME_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Names, DeviceNameTest, testing::ValuesIn(NAME_CASES),
                          [](const testing::TestParamInfo<NameCase>& info) { return info.param.label; });
+
+struct HostileName {
+    const char* label;
+    // 31 units in UTF-8, so that the name is traced.
+    std::string name;
+    // The low bytes of its units, as the trace writes them to a pipe.
+    std::string trace;
+    // The same as a terminal gets them.
+    std::string traceOnTerminal;
+};
+
+void PrintTo(const HostileName& hostile, std::ostream* out) { *out << hostile.label; }
+
+// Text as a terminal shows it: each line feed ends in "\r\n".
+std::string LinesOnTerminal(const std::string& text) {
+    std::string shown;
+    for (char byte : text) shown += byte == '\n' ? "\r\n" : std::string(1, byte);
+    return shown;
+}
+
+// The terminal's output without GLib's own warnings, "(audio-passthrough:<pid>): ..." lines that
+// GLib colours itself on a terminal; the scripted devices' pipeline gives a few of them.
+std::string WithoutGLibWarnings(const std::string& output) {
+    std::istringstream lines(output);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("(audio-passthrough:", 0) != 0) kept += line + "\n";
+    }
+    return kept;
+}
+
+class HostileNameTest : public testing::TestWithParam<HostileName> {};
+
+TEST_P(HostileNameTest, OnAPipeTheTraceHasTheLowBytesAsBefore) {
+    const HostileName& hostile = GetParam();
+    ProgramRun run = RunWithCaptureDevices(DeviceLine("Audio/Source", hostile.name, "tone") +
+                                           DeviceLine("Audio/Source", CAPTURE_DEVICE, "tone"));
+    ExpectRoutesThenPromptInUtf8(run.output, MatchTrace(hostile.trace, CAPTURE_NAME) + CAPTURE_FOUND + RENDER_FOUND);
+    EXPECT_TRUE(run.routeBoxes.empty());
+}
+
+TEST_P(HostileNameTest, OnATerminalNoControlButTheLineEndsArrivesAndTheTraceShowsStandIns) {
+    const HostileName& hostile = GetParam();
+    ProgramRun run = RunWithCaptureDevices(DeviceLine("Audio/Source", hostile.name, "tone") +
+                                               DeviceLine("Audio/Source", CAPTURE_DEVICE, "tone"),
+                                           Output::Terminal);
+    EXPECT_TRUE(test_support::OnlyLineEndsAmongControls(WithoutGLibWarnings(run.output))) << run.output;
+    const std::string traced = LinesOnTerminal(MatchTrace(hostile.traceOnTerminal, CAPTURE_NAME) + CAPTURE_FOUND);
+    EXPECT_NE(run.output.find(traced), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(LinesOnTerminal(test_support::kPromptLine)), std::string::npos) << run.output;
+}
+
+// On the narrow channel each byte is a unit's low byte: 0x9B is the C1 CSI to a terminal in
+// 8-bit mode, and the units U+00C2 U+009B or U+00E2 U+0080 U+00AE write the UTF-8 of U+009B or
+// of U+202E, which a terminal in UTF-8 reads as such; so the bytes 0x80 to 0x9F become '?'.
+// A bidirectional control's own low byte (U+202E gives '.') is plain text.
+const HostileName HOSTILE_NAMES[] = {
+    {"WindowTitle", "Front Mic \x1b]0;PWNED\x07 (IDT High ", "Front Mic \x1b]0;PWNED\x07 (IDT High ",
+     "Front Mic ?]0;PWNED? (IDT High "},
+    {"CsiSequences", "\x1b[2J\x1b[H\x1b[31mFront Mic (IDT High", "\x1b[2J\x1b[H\x1b[31mFront Mic (IDT High",
+     "?[2J?[H?[31mFront Mic (IDT High"},
+    {"BellBackspaceCarriageReturn", "Front Mic\x07\x08(IDT High Definitio\r", "Front Mic\x07\x08(IDT High Definitio\r",
+     "Front Mic?" "?(IDT High Definitio?"},
+    {"C1Csi", "Front Mic \u009B" "2J(IDT High Definiti", "Front Mic \x9B" "2J(IDT High Definiti",
+     "Front Mic ?2J(IDT High Definiti"},
+    {"LowBytesSpellingC1CsiInUtf8", "Front Mic \u00C2\u009B" "2J(IDT High Definit", "Front Mic \xC2\x9B" "2J(IDT High Definit",
+     "Front Mic \xC2?2J(IDT High Definit"},
+    {"RightToLeftOverride", "Front Mic \u202E(IDT High Definition", "Front Mic .(IDT High Definition",
+     "Front Mic .(IDT High Definition"},
+    {"LeftToRightIsolate", "Front Mic \u2066(IDT\u2069 High Definitio", "Front Mic f(IDTi High Definitio",
+     "Front Mic f(IDTi High Definitio"},
+    {"LowBytesSpellingRightToLeftOverrideInUtf8", "Front Mic \u00E2\u0080\u00AE(IDT High Definiti",
+     "Front Mic \xE2\x80\xAE(IDT High Definiti", "Front Mic \xE2?\xAE(IDT High Definiti"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, testing::ValuesIn(HOSTILE_NAMES),
+                         [](const testing::TestParamInfo<HostileName>& info) { return info.param.label; });
 
 TEST(DeviceNameTest, FiveHundredMicrophonesAreEachTracedAndTheLastIsFound) {
     std::string devices;

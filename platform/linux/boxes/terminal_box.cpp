@@ -12,18 +12,9 @@
 
 #include "boxes/message_box_forms.h"
 #include "console/descriptor_write.h"
+#include "console/terminal_text.h"
 
 namespace {
-
-// Control characters could move the cursor or change the terminal; show them as '?'.
-std::string Printable(const std::string& line) {
-    std::string shown = line;
-    for (char& ch : shown) {
-        unsigned char byte = static_cast<unsigned char>(ch);
-        if (byte < 0x20 || byte == 0x7F) ch = '?';
-    }
-    return shown;
-}
 
 size_t ColumnsOf(const std::string& utf8) {
     return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char ch) {
@@ -31,16 +22,24 @@ size_t ColumnsOf(const std::string& utf8) {
     }));
 }
 
+// Each line as the terminal may show it, since the text can hold a device's name.
 std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(Printable(line));
+    for (std::string line; std::getline(in, line);) lines.push_back(LineForTerminal(line));
     if (lines.empty()) lines.emplace_back();
     return lines;
 }
 
+std::string ShownText(const std::string& text) {
+    std::vector<std::string> lines = LinesOf(text);
+    std::string shown = lines.front();
+    for (size_t i = 1; i < lines.size(); ++i) shown += "\n" + lines[i];
+    return shown;
+}
+
 std::string DrawBox(const std::string& text, const std::string& caption) {
-    const std::string title = "-- " + Printable(caption) + " ";
+    const std::string title = "-- " + LineForTerminal(caption) + " ";
     const std::string button = "[ OK ]--";
     std::vector<std::string> lines = LinesOf(text);
     size_t width = std::max(ColumnsOf(title), ColumnsOf(button));
@@ -77,6 +76,7 @@ bool ShowTerminalBox(const std::string& text, const std::string& caption) {
 
 void ShowStandardErrorBox(const std::string& text, const std::string& caption) {
     std::cout.flush();
-    std::string line = caption + ": " + text + "\n";
-    WriteAll(STDERR_FILENO, line);
+    std::string line = IsTerminal(STDERR_FILENO) ? LineForTerminal(caption) + ": " + ShownText(text)
+                                                 : caption + ": " + text;
+    WriteAll(STDERR_FILENO, line + "\n");
 }

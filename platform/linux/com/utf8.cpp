@@ -15,7 +15,8 @@ void AppendUtf16(std::u16string& out, char32_t codePoint) {
     out += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
 }
 
-// Length of a well-formed sequence at text[at], or 0 when it is malformed.
+}  // namespace
+
 size_t DecodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(at);
@@ -33,8 +34,6 @@ size_t DecodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
     if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
     return length;
 }
-
-}  // namespace
 
 void AppendUtf8(std::string& out, char32_t codePoint) {
     if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) codePoint = kReplacementCharacter;

@@ -6,27 +6,54 @@
 #include <iostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "com/utf8.h"
 #include "console/descriptor_write.h"
+#include "console/terminal_text.h"
 #include "console_runtime.h"
 
 namespace {
 
+// Text waits here for the next flush with each channel's part as it was written, so that its
+// form can follow what standard output is at that moment. The program's own text holds only
+// printable characters and line feeds, so on a terminal every other control came from a name
+// and is shown as a stand-in; a pipe or a file gets the bytes unchanged.
 class StandardOutput {
 public:
-    void Append(const char* bytes, size_t count) { pending_.append(bytes, count); }
-    void Append(const std::string& bytes) { pending_ += bytes; }
+    void AppendNarrow(const char* bytes, size_t count) { PieceFor(false).narrow.append(bytes, count); }
+    void AppendWide(char32_t character) { PieceFor(true).wide += character; }
 
     // Returns false when standard output refused the bytes.
     bool Flush() {
-        bool complete = WriteAll(STDOUT_FILENO, pending_);
+        bool terminal = IsTerminal(STDOUT_FILENO);
+        std::string bytes;
+        for (const Piece& piece : pending_) {
+            if (piece.isWide) {
+                for (char32_t character : piece.wide) AppendUtf8(bytes, terminal ? WideForTerminal(character) : character);
+            } else if (terminal) {
+                AppendNarrowForTerminal(bytes, piece.narrow);
+            } else {
+                bytes += piece.narrow;
+            }
+        }
         pending_.clear();
-        return complete;
+        return WriteAll(STDOUT_FILENO, bytes);
     }
 
 private:
-    std::string pending_;
+    struct Piece {
+        bool isWide;
+        std::string narrow;
+        std::u32string wide;
+    };
+
+    Piece& PieceFor(bool isWide) {
+        if (pending_.empty() || pending_.back().isWide != isWide) pending_.push_back({isWide, {}, {}});
+        return pending_.back();
+    }
+
+    std::vector<Piece> pending_;
 };
 
 class NarrowBuffer final : public std::streambuf {
@@ -37,12 +64,12 @@ protected:
     int_type overflow(int_type ch) override {
         if (!traits_type::eq_int_type(ch, traits_type::eof())) {
             char byte = traits_type::to_char_type(ch);
-            output_.Append(&byte, 1);
+            output_.AppendNarrow(&byte, 1);
         }
         return traits_type::not_eof(ch);
     }
     std::streamsize xsputn(const char* s, std::streamsize n) override {
-        output_.Append(s, static_cast<size_t>(n));
+        output_.AppendNarrow(s, static_cast<size_t>(n));
         return n;
     }
     int sync() override { return output_.Flush() ? 0 : -1; }
@@ -57,21 +84,17 @@ public:
 
 protected:
     int_type overflow(int_type ch) override {
-        if (!traits_type::eq_int_type(ch, traits_type::eof())) Encode(traits_type::to_char_type(ch));
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) Append(traits_type::to_char_type(ch));
         return traits_type::not_eof(ch);
     }
     std::streamsize xsputn(const wchar_t* s, std::streamsize n) override {
-        for (std::streamsize i = 0; i < n; ++i) Encode(s[i]);
+        for (std::streamsize i = 0; i < n; ++i) Append(s[i]);
         return n;
     }
     int sync() override { return output_.Flush() ? 0 : -1; }
 
 private:
-    void Encode(wchar_t ch) {
-        std::string bytes;
-        AppendUtf8(bytes, static_cast<char32_t>(ch));
-        output_.Append(bytes);
-    }
+    void Append(wchar_t ch) { output_.AppendWide(static_cast<char32_t>(ch)); }
 
     StandardOutput& output_;
 };

@@ -5,13 +5,23 @@
 #include <string>
 
 #include "console/descriptor_write.h"
+#include "console/terminal_text.h"
+
+namespace {
+
+std::string SpacedOut(std::string_view text) {
+    std::string spaced(text);
+    for (char& byte : spaced) {
+        if (IsAsciiControl(static_cast<unsigned char>(byte))) byte = ' ';
+    }
+    return spaced;
+}
+
+}  // namespace
 
 void WriteSoundStatus(std::string_view text) {
     std::string line = "audio-passthrough: ";
-    for (char byte : text) {
-        bool control = static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F;
-        line += control ? ' ' : byte;
-    }
+    line += IsTerminal(STDERR_FILENO) ? LineForTerminal(text) : SpacedOut(text);
     line += '\n';
     WriteAll(STDERR_FILENO, line);
 }

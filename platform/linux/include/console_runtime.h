@@ -1,9 +1,11 @@
 // The console runtime: the pending-key test, a pause, the bounded wide formatter,
-// the console streams for wide text, and the process exit status.
+// the console streams for wide text, names shown on one line, and the process exit status.
 #pragma once
 
 #include <cstddef>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "com_base.h"
 #include "ole_automation.h"
@@ -19,6 +21,12 @@ HRESULT StringCchPrintfW(WCHAR* pszDest, size_t cchDest, const WCHAR* pszFormat,
 
 // Writes UTF-16 text on a wide console stream.
 std::wostream& operator<<(std::wostream& out, const OLECHAR* text);
+
+// A name that others chose, as a line of standard output shows it: every C0 control and DEL,
+// line breaks among them, becomes U+FFFD, so that the name keeps to its line. Where standard
+// output is a terminal, so do the C1 controls and the bidirectional controls, which would act
+// on the terminal or reorder the rest of the line.
+std::u16string OneLineName(std::u16string_view name);
 
 // The process exit status for a result code. POSIX keeps only the low 8 bits of a status,
 // so a failure whose low byte is zero would read as success: it exits with 1 instead.

@@ -5,9 +5,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "program_session.h"
 #include "pty_process.h"
+#include "subprocess.h"
+#include "terminal_controls.h"
 
 namespace {
 
@@ -59,13 +62,36 @@ TEST(MessageBoxFormsTest, OnATerminalAFramedBoxWaitsForEnter) {
     EXPECT_EQ(probe.StandardOutput(), "returned 1\n") << "the box stays off standard output";
 }
 
+// An escape sequence, a bell and a C1 CSI (U+009B, C2 9B in UTF-8).
+const char HOSTILE_TEXT[] = "\x1b[2Jcleared\x07 \xC2\x9B" "2J";
+const char HOSTILE_TEXT_SHOWN[] = "?[2Jcleared? ?2J";
+
 TEST(MessageBoxFormsTest, ControlCharactersInTheTextCannotReachTheTerminal) {
-    PtyProcess probe({MESSAGE_BOX_PROBE_PATH, "\x1b[2Jcleared\x07"}, ProbeOptions());
+    PtyProcess probe({MESSAGE_BOX_PROBE_PATH, HOSTILE_TEXT}, ProbeOptions());
     ASSERT_TRUE(probe.WaitFor(kTerminalBoxFooter)) << probe.TerminalOutput();
     probe.Type("\r");
     EXPECT_TRUE(probe.WaitForExit().Exited(0));
-    EXPECT_NE(probe.TerminalOutput().find("?[2Jcleared?"), std::string::npos) << probe.TerminalOutput();
-    EXPECT_EQ(probe.TerminalOutput().find('\x1b'), std::string::npos);
+    EXPECT_NE(probe.TerminalOutput().find(HOSTILE_TEXT_SHOWN), std::string::npos) << probe.TerminalOutput();
+    EXPECT_TRUE(test_support::OnlyLineEndsAmongControls(probe.TerminalOutput())) << probe.TerminalOutput();
+    EXPECT_EQ(FrameWidths(probe.TerminalOutput()).size(), 1u) << probe.TerminalOutput();
+}
+
+TEST(MessageBoxFormsTest, OnStandardErrorATerminalGetsStandInsAndAPipeTheText) {
+    PtyOptions options = ProbeOptions();
+    options.controllingTerminal = false;
+    PtyProcess probe({MESSAGE_BOX_PROBE_PATH, HOSTILE_TEXT}, options);
+    EXPECT_TRUE(probe.WaitForExit().Exited(0));
+    EXPECT_NE(probe.TerminalOutput().find(std::string("Error!: ") + HOSTILE_TEXT_SHOWN + "\r\n"), std::string::npos)
+        << probe.TerminalOutput();
+    EXPECT_TRUE(test_support::OnlyLineEndsAmongControls(probe.TerminalOutput())) << probe.TerminalOutput();
+
+    // A new session has no terminal to draw on, so the box is the line on standard error.
+    std::string output;
+    std::vector<std::string> environment = HeadlessProgramEnvironment();
+    EXPECT_EQ(test_support::Run({"setsid", "-w", "sh", "-c", "exec \"$0\" \"$1\" 2>&1", MESSAGE_BOX_PROBE_PATH, HOSTILE_TEXT},
+                                environment, &output),
+              0);
+    EXPECT_EQ(output, std::string("Error!: ") + HOSTILE_TEXT + "\nreturned 1\n");
 }
 
 TEST(MessageBoxFormsTest, WithoutATerminalCaptionAndTextGoToStandardErrorAtOnce) {
