@@ -170,17 +170,6 @@ std::string LinesOnTerminal(const std::string& text) {
     return shown;
 }
 
-// The terminal's output without GLib's own warnings, "(audio-passthrough:<pid>): ..." lines that
-// GLib colours itself on a terminal; the scripted devices' pipeline gives a few of them.
-std::string WithoutGLibWarnings(const std::string& output) {
-    std::istringstream lines(output);
-    std::string kept;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("(audio-passthrough:", 0) != 0) kept += line + "\n";
-    }
-    return kept;
-}
-
 class HostileNameTest : public testing::TestWithParam<HostileName> {};
 
 TEST_P(HostileNameTest, OnAPipeTheTraceHasTheLowBytesAsBefore) {
@@ -196,7 +185,7 @@ TEST_P(HostileNameTest, OnATerminalNoControlButTheLineEndsArrivesAndTheTraceShow
     ProgramRun run = RunWithCaptureDevices(DeviceLine("Audio/Source", hostile.name, "tone") +
                                                DeviceLine("Audio/Source", CAPTURE_DEVICE, "tone"),
                                            Output::Terminal);
-    EXPECT_TRUE(test_support::OnlyLineEndsAmongControls(WithoutGLibWarnings(run.output))) << run.output;
+    EXPECT_TRUE(test_support::OnlyLineEndsAmongControls(run.output)) << run.output;
     const std::string traced = LinesOnTerminal(MatchTrace(hostile.traceOnTerminal, CAPTURE_NAME) + CAPTURE_FOUND);
     EXPECT_NE(run.output.find(traced), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(LinesOnTerminal(test_support::kPromptLine)), std::string::npos) << run.output;

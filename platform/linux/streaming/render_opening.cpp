@@ -1,40 +1,91 @@
 #include "streaming/render_opening.h"
 
+#include <memory>
+#include <vector>
+
 #include "gst/gst_holders.h"
 
 namespace {
 
 // A stream opened before its sound starts out behind, and a sound server may pass the first
 // sound a second after the format: the format waits at the device's pad and goes in just ahead
-// of the first block (docs/streaming.md).
+// of the first block (docs/streaming.md). The sticky events that follow it (the segment, tags)
+// wait behind it, so that the pad gets them in their order; they go in from the pad that feeds
+// the device, as the block leaves it, since the device's pad wants its segment before a block
+// reaches it.
 struct HeldFormat {
-    GstEvent* caps = nullptr;
+    ~HeldFormat() {
+        for (GstEvent* event : events) gst_event_unref(event);
+    }
+
+    // The format first, then what came after it, one of each type.
+    std::vector<GstEvent*> events;
     bool passing = false;
+    // The pad that feeds the device while it waits for sound there.
+    GstPad* feedWatched = nullptr;
 };
 
-void ForgetHeldFormat(gpointer data) {
-    auto* held = static_cast<HeldFormat*>(data);
-    if (held->caps) gst_event_unref(held->caps);
-    delete held;
+using SharedHeldFormat = std::shared_ptr<HeldFormat>;
+
+void ForgetSharedHeldFormat(gpointer data) { delete static_cast<SharedHeldFormat*>(data); }
+
+// A restated event takes the place of the one it restates.
+void Hold(HeldFormat* held, GstEvent* event) {
+    for (GstEvent*& waiting : held->events) {
+        if (GST_EVENT_TYPE(waiting) == GST_EVENT_TYPE(event)) {
+            gst_event_unref(waiting);
+            waiting = event;
+            return;
+        }
+    }
+    held->events.push_back(event);
 }
 
-GstPadProbeReturn HoldFormatUntilSound(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
-    auto* held = static_cast<HeldFormat*>(data);
-    if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
-        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-        if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS || held->passing) return GST_PAD_PROBE_OK;
-        if (held->caps) gst_event_unref(held->caps);
-        held->caps = event;
+void LetHeldEventsIn(GstPad* devicePad, HeldFormat* held) {
+    std::vector<GstEvent*> events;
+    events.swap(held->events);
+    held->passing = true;
+    // A format the device refuses makes the block fail there, as it would have without the wait.
+    for (GstEvent* event : events) gst_pad_send_event(devicePad, event);
+    held->passing = false;
+}
+
+bool WaitsBehindFormat(GstEvent* event) {
+    return GST_EVENT_IS_STICKY(event) && GST_EVENT_IS_SERIALIZED(event) && GST_EVENT_TYPE(event) != GST_EVENT_EOS;
+}
+
+// On the pad that feeds the device: the first block lets what waited in ahead of it.
+GstPadProbeReturn LetInAheadOfSound(GstPad* feed, GstPadProbeInfo*, gpointer data) {
+    HeldFormat* held = static_cast<SharedHeldFormat*>(data)->get();
+    // A feed that was linked elsewhere since has nothing of the device's to let in.
+    if (held->feedWatched != feed) return GST_PAD_PROBE_REMOVE;
+    held->feedWatched = nullptr;
+    GstHolder<GstPad> devicePad(gst_pad_get_peer(feed));
+    if (devicePad && !held->events.empty()) LetHeldEventsIn(devicePad.get(), held);
+    return GST_PAD_PROBE_REMOVE;
+}
+
+void WatchFeedForSound(GstPad* devicePad, const SharedHeldFormat& held) {
+    GstHolder<GstPad> feed(gst_pad_get_peer(devicePad));
+    if (!feed || held->feedWatched == feed.get()) return;
+    held->feedWatched = feed.get();
+    gst_pad_add_probe(feed.get(), static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                      LetInAheadOfSound, new SharedHeldFormat(held), ForgetSharedHeldFormat);
+}
+
+// On the device's pad: the format and what follows it wait there.
+GstPadProbeReturn HoldFormatUntilSound(GstPad* devicePad, GstPadProbeInfo* info, gpointer data) {
+    const SharedHeldFormat& held = *static_cast<SharedHeldFormat*>(data);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (held->passing) return GST_PAD_PROBE_OK;
+    bool holding = !held->events.empty();
+    if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS || (holding && WaitsBehindFormat(event))) {
+        Hold(held.get(), event);
+        WatchFeedForSound(devicePad, held);
         return GST_PAD_PROBE_HANDLED;
     }
-    if (held->caps) {
-        GstEvent* caps = held->caps;
-        held->caps = nullptr;
-        held->passing = true;
-        // A format the device refuses makes the block fail there, as it would have without the wait.
-        gst_pad_send_event(pad, caps);
-        held->passing = false;
-    }
+    // The end of the stream comes after what waited; a flush leaves it waiting.
+    if (holding && GST_EVENT_TYPE(event) == GST_EVENT_EOS) LetHeldEventsIn(devicePad, held.get());
     return GST_PAD_PROBE_OK;
 }
 
@@ -43,8 +94,6 @@ GstPadProbeReturn HoldFormatUntilSound(GstPad* pad, GstPadProbeInfo* info, gpoin
 void OpenRenderDeviceWithFirstSound(GstElement* device) {
     GstHolder<GstPad> pad(gst_element_get_static_pad(device, "sink"));
     if (!pad) return;
-    gst_pad_add_probe(pad.get(),
-                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER |
-                                                   GST_PAD_PROBE_TYPE_BUFFER_LIST),
-                      HoldFormatUntilSound, new HeldFormat, ForgetHeldFormat);
+    gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, HoldFormatUntilSound,
+                      new SharedHeldFormat(std::make_shared<HeldFormat>()), ForgetSharedHeldFormat);
 }

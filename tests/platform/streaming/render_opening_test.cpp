@@ -12,6 +12,7 @@ class RenderOpeningTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gst_init(nullptr, nullptr);
+        warnings_ = g_log_set_handler("GStreamer", G_LOG_LEVEL_WARNING, CountMisordering, &misorderings_);
         device_.reset(GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr))));
         ASSERT_TRUE(device_);
         g_object_set(device_.get(), "sync", FALSE, "async", FALSE, "enable-last-sample", TRUE, nullptr);
@@ -25,6 +26,7 @@ protected:
     }
 
     void TearDown() override {
+        g_log_remove_handler("GStreamer", warnings_);
         gst_element_set_state(device_.get(), GST_STATE_NULL);
         gst_pad_set_active(feed_.get(), FALSE);
     }
@@ -54,6 +56,13 @@ protected:
         return rate;
     }
 
+    bool HasStickyEvent(GstEventType type) const {
+        GstEvent* event = gst_pad_get_sticky_event(devicePad_.get(), type, 0);
+        if (!event) return false;
+        gst_event_unref(event);
+        return true;
+    }
+
     bool DeviceHasPlayed() const {
         GstSample* sample = nullptr;
         g_object_get(device_.get(), "last-sample", &sample, nullptr);
@@ -62,6 +71,12 @@ protected:
         return true;
     }
 
+    static void CountMisordering(const gchar*, GLogLevelFlags, const gchar* message, gpointer count) {
+        if (g_strstr_len(message, -1, "misordering")) ++*static_cast<unsigned*>(count);
+    }
+
+    guint warnings_ = 0;
+    unsigned misorderings_ = 0;
     GstHolder<GstElement> device_;
     GstHolder<GstPad> devicePad_;
     GstHolder<GstPad> feed_;
@@ -74,6 +89,31 @@ TEST_F(RenderOpeningTest, FormatWaitsForTheFirstBlockAndGoesInJustAheadOfIt) {
     EXPECT_EQ(PlayBlock(), GST_FLOW_OK);
     EXPECT_EQ(DeviceRate(), 44100);
     EXPECT_TRUE(DeviceHasPlayed());
+}
+
+// The segment waits behind the format, so that the device's pad gets the two in their order
+// (a segment before its format is misordered, and GStreamer warns of it on standard error).
+TEST_F(RenderOpeningTest, SegmentWaitsBehindTheFormatAndGoesInAfterIt) {
+    StateFormat(48000);
+    StartSegment();
+    EXPECT_FALSE(HasStickyEvent(GST_EVENT_SEGMENT));
+    EXPECT_EQ(PlayBlock(), GST_FLOW_OK);
+    EXPECT_EQ(DeviceRate(), 48000);
+    EXPECT_TRUE(HasStickyEvent(GST_EVENT_SEGMENT));
+    EXPECT_EQ(misorderings_, 0u);
+}
+
+// A flush before any sound leaves the format waiting: the first block after it still opens
+// the device.
+TEST_F(RenderOpeningTest, FlushBeforeAnySoundKeepsTheFormatForTheFirstBlock) {
+    StateFormat(48000);
+    StartSegment();
+    EXPECT_TRUE(gst_pad_push_event(feed_.get(), gst_event_new_flush_start()));
+    EXPECT_TRUE(gst_pad_push_event(feed_.get(), gst_event_new_flush_stop(TRUE)));
+    StartSegment();
+    EXPECT_EQ(PlayBlock(), GST_FLOW_OK);
+    EXPECT_EQ(DeviceRate(), 48000);
+    EXPECT_EQ(misorderings_, 0u);
 }
 
 TEST_F(RenderOpeningTest, FormatRestatedBeforeAnySoundOpensTheDeviceWithTheLatest) {
