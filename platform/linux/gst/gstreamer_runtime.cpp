@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "devices/device_providers.h"
 #include "gst/debug_category.h"
 #include "result_codes.h"
 
@@ -15,6 +16,7 @@ HRESULT StartGStreamer() {
         if (!started) return;
         // Made now, so that GST_DEBUG's threshold for it by name counts from the first line.
         LayerDebugCategory();
+        LeaveOutUnsafeDeviceProviders();
         GST_INFO("GStreamer %u.%u.%u started", GST_VERSION_MAJOR, GST_VERSION_MINOR, GST_VERSION_MICRO);
     });
     return started ? S_OK : E_FAIL;
