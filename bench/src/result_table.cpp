@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "table_text.h"
+
 namespace {
 
 constexpr double kMs = 1000;
@@ -14,22 +16,6 @@ constexpr double kLargestDrift = 0.0005;
 constexpr double kProcessorOverPacat = 1.5;
 constexpr double kLatestFirstSound = 0.5;
 constexpr double kFullRunSeconds = 60;
-
-std::string Fixed(double value, int decimals = 2) {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(decimals) << value;
-    std::string shown = text.str();
-    // A value that rounds to zero is shown without a sign.
-    if (shown.find_first_of("123456789") == std::string::npos && shown[0] == '-') shown.erase(0, 1);
-    return shown;
-}
-
-// A bar in a name would end its table cell.
-std::string TableText(const std::string& text) {
-    std::string escaped;
-    for (char c : text) escaped += c == '|' ? std::string("\\|") : std::string(1, c);
-    return escaped;
-}
 
 std::string Ms(const std::optional<double>& seconds) { return seconds ? Fixed(*seconds * kMs) : "-"; }
 
