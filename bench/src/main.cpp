@@ -6,11 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ctime>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 #include "bench_options.h"
 #include "click_track.h"
@@ -19,24 +16,10 @@
 #include "private_pulse.h"
 #include "result_table.h"
 #include "subprocess.h"
+#include "table_text.h"
 #include "tool_measurement.h"
 
 namespace {
-
-std::string CpuModel() {
-    std::ifstream info("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(info, line))
-        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-    return "unknown processor";
-}
-
-std::string Today() {
-    char text[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
-    return text;
-}
 
 std::string MakeWorkDirectory(const BenchOptions& options) {
     if (options.keepDirectory) {
@@ -86,8 +69,7 @@ int RunBench(const BenchOptions& options) {
     setup.clicksPlayed = track.clickStarts.size();
     WriteWav(setup.trackPath, PcmAudio{setup.shape.rate, 1, track.samples});
 
-    std::cout << "Latency benchmark, " << Today() << ", " << std::thread::hardware_concurrency() << " cores, "
-              << CpuModel() << "\n"
+    std::cout << "Latency benchmark, " << RunFacts() << "\n"
               << setup.clicksPlayed << " clicks at irregular times over " << options.clicksSeconds
               << " s for each tool; private PulseAudio server, " << setup.shape.rate << " Hz\n\n";
 

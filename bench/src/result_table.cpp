@@ -1,8 +1,11 @@
 #include "result_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
+
+#include "table_text.h"
 
 namespace {
 
@@ -14,22 +17,6 @@ constexpr double kLargestDrift = 0.0005;
 constexpr double kProcessorOverPacat = 1.5;
 constexpr double kLatestFirstSound = 0.5;
 constexpr double kFullRunSeconds = 60;
-
-std::string Fixed(double value, int decimals = 2) {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(decimals) << value;
-    std::string shown = text.str();
-    // A value that rounds to zero is shown without a sign.
-    if (shown.find_first_of("123456789") == std::string::npos && shown[0] == '-') shown.erase(0, 1);
-    return shown;
-}
-
-// A bar in a name would end its table cell.
-std::string TableText(const std::string& text) {
-    std::string escaped;
-    for (char c : text) escaped += c == '|' ? std::string("\\|") : std::string(1, c);
-    return escaped;
-}
 
 std::string Ms(const std::optional<double>& seconds) { return seconds ? Fixed(*seconds * kMs) : "-"; }
 
@@ -46,8 +33,19 @@ LatencySummary Distances(const ToolFigures& figures) {
     return Summarise(distances);
 }
 
-void PrintRow(std::ostream& out, const ToolFigures& figures, const std::optional<LatencySummary>& latency,
-              const std::optional<double>& fastest) {
+// What the server spends for the tool: its processor time over what it spends when the
+// microphone is recorded with no tool (the same recording and player).
+double ServerShare(const ToolFigures& figures, const BenchResults& results) {
+    return std::max(0.0, figures.serverProcessorShare - results.methodError.serverProcessorShare);
+}
+
+double WithServerShare(const ToolFigures& figures, const BenchResults& results) {
+    return figures.processorShare.value_or(0) + ServerShare(figures, results);
+}
+
+void PrintRow(std::ostream& out, const ToolFigures& figures, const BenchResults& results,
+              const std::optional<LatencySummary>& latency, const std::optional<double>& fastest) {
+    bool isMethodError = &figures == &results.methodError;
     const RecordingFigures& recording = figures.recording;
     std::string ratio = latency && fastest && *fastest > 0 ? Fixed(latency->median / *fastest) : "-";
     out << "| " << TableText(figures.name) << (figures.endedEarly ? " (ended early)" : "") << " | "
@@ -57,6 +55,7 @@ void PrintRow(std::ostream& out, const ToolFigures& figures, const std::optional
         << (figures.processorShare ? Fixed(*figures.processorShare * kMs, 1) : figures.runsInServer ? "in server" : "-")
         << " | "
         << Fixed(figures.serverProcessorShare * kMs, 1) << " | "
+        << (isMethodError ? "-" : Fixed(WithServerShare(figures, results) * kMs, 1)) << " | "
         << (figures.residentMiB ? Fixed(*figures.residentMiB, 1) : "-") << " | "
         << (recording.firstSound ? Fixed(*recording.firstSound * kMs, 0) : "-") << " |\n";
 }
@@ -83,13 +82,13 @@ void PrintTable(std::ostream& out, const BenchResults& results) {
     std::optional<double> fastest;
     if (fastestPeer) fastest = results.peers[*fastestPeer].recording.latency->median;
     out << "| tool | median ms | worst ms | drift ms | clicks | lost | extra | breaks | vs fastest peer"
-           " | CPU ms/s | server CPU ms/s | RSS MiB | first sound ms |\n"
-        << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+           " | CPU ms/s | server CPU ms/s | CPU and server's share ms/s | RSS MiB | first sound ms |\n"
+        << "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     std::optional<LatencySummary> error;
     if (results.methodError.recording.latency) error = Distances(results.methodError);
-    PrintRow(out, results.methodError, error, std::nullopt);
-    PrintRow(out, results.ours, results.ours.recording.latency, fastest);
-    for (const ToolFigures& peer : results.peers) PrintRow(out, peer, peer.recording.latency, fastest);
+    PrintRow(out, results.methodError, results, error, std::nullopt);
+    PrintRow(out, results.ours, results, results.ours.recording.latency, fastest);
+    for (const ToolFigures& peer : results.peers) PrintRow(out, peer, results, peer.recording.latency, fastest);
 }
 
 void PrintTargets(std::ostream& out, const BenchResults& results, double clicksSeconds) {
@@ -116,10 +115,13 @@ void PrintTargets(std::ostream& out, const BenchResults& results, double clicksS
     PrintTarget(out, "no click lost, no gap or repeated sound", faults.str(),
                 latency && recording.pairing.Lost() == 0 && recording.pairing.extra == 0 && recording.breaks == 0);
     if (results.pacatPair && ours.processorShare && results.peers[*results.pacatPair].processorShare) {
-        double pacat = *results.peers[*results.pacatPair].processorShare;
-        PrintTarget(out, "processor time at most 1.5 times pacat's pair",
-                    Fixed(*ours.processorShare * kMs, 1) + " against " + Fixed(pacat * kMs, 1) + " ms/s",
-                    *ours.processorShare <= kProcessorOverPacat * pacat);
+        double pacat = WithServerShare(results.peers[*results.pacatPair], results);
+        double mine = WithServerShare(ours, results);
+        PrintTarget(out, "processor time, with the server's share, at most 1.5 times pacat's pair",
+                    Fixed(mine * kMs, 1) + " against " + Fixed(pacat * kMs, 1) + " ms/s (own processes " +
+                        Fixed(*ours.processorShare * kMs, 1) + " against " +
+                        Fixed(*results.peers[*results.pacatPair].processorShare * kMs, 1) + ")",
+                    mine <= kProcessorOverPacat * pacat);
     }
     PrintTarget(out, "first sound within 500 ms of start", recording.firstSound ? Ms(recording.firstSound) + " ms" : "none",
                 recording.firstSound && *recording.firstSound <= kLatestFirstSound);

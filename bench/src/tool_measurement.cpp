@@ -20,12 +20,6 @@ constexpr double kRecordingTail = 0.3;
 constexpr double kFeederLimit = 10;
 constexpr double kMemorySampleSeconds = 1;
 
-double ProcessorSecondsOf(const std::vector<pid_t>& pids) {
-    double total = 0;
-    for (pid_t pid : pids) total += ProcessorSeconds(pid);
-    return total;
-}
-
 double ResidentMiBOf(const std::vector<pid_t>& pids) {
     long total = 0;
     for (pid_t pid : pids) total += ResidentKiB(pid);

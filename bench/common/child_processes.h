@@ -21,5 +21,8 @@ void StopChild(pid_t pid, double graceSeconds);
 // Processor time (user and system, all threads) the process has used, in seconds; 0 once gone.
 double ProcessorSeconds(pid_t pid);
 
+// The processes' processor time summed.
+double ProcessorSecondsOf(const std::vector<pid_t>& pids);
+
 // Resident memory in KiB; 0 once gone.
 long ResidentKiB(pid_t pid);

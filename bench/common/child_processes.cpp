@@ -69,6 +69,12 @@ double ProcessorSeconds(pid_t pid) {
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double ProcessorSecondsOf(const std::vector<pid_t>& pids) {
+    double total = 0;
+    for (pid_t pid : pids) total += ProcessorSeconds(pid);
+    return total;
+}
+
 long ResidentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;

@@ -1,0 +1,144 @@
+// Measures how faithfully sound passes from the microphone to the speakers through the
+// program and through the tools a user would otherwise pick, on private sound servers whose
+// devices run at each rate asked for, and prints the tables and the program's targets.
+// Exits 1 when the measurement itself did not hold.
+#include <gst/gst.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <iostream>
+#include <memory>
+
+#include "fidelity_options.h"
+#include "fidelity_table.h"
+#include "interruption.h"
+#include "private_pulse.h"
+#include "subprocess.h"
+#include "table_text.h"
+
+namespace {
+
+std::string MakeWorkDirectory(const FidelityOptions& options) {
+    if (options.keepDirectory) {
+        mkdir(options.keepDirectory->c_str(), 0755);
+        return *options.keepDirectory;
+    }
+    char pattern[] = "/tmp/ap-fidelity-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a work directory");
+    return pattern;
+}
+
+// The program's devices as the tests make them, each running at the rate given.
+std::string DevicesAt(int rate) {
+    std::string script = test_support::PrivatePulse::StandardDevices();
+    std::string atRate = " rate=" + std::to_string(rate) + " ";
+    for (const std::string module : {"module-null-sink", "module-remap-source"})
+        for (size_t at = script.find(module + " "); at != std::string::npos; at = script.find(module + " ", at + 1))
+            script.replace(at + module.size(), 1, atRate);
+    return script;
+}
+
+// The pacat pair reads and writes the devices' own format, so that the server converts nothing.
+std::vector<std::string> Pacat(const std::string& direction, const std::string& device, int rate) {
+    return {"pacat", direction, "--latency-msec=5", "--device=" + device, "--rate=" + std::to_string(rate),
+            "--channels=2", "--format=s16le"};
+}
+
+std::unique_ptr<MeasuredTool> PacatPair(int rate, const std::string& logs) {
+    return std::make_unique<CommandChain>(
+        "pacat -r | pacat -p --latency-msec=5",
+        std::vector<std::vector<std::string>>{Pacat("-r", "frontmic", rate), Pacat("-p", "speakers", rate)},
+        logs + "/pacat.log", false);
+}
+
+RateResults MeasureAtRate(const FidelityOptions& options, int rate, const std::string& work) {
+    test_support::PrivatePulse pulse(DevicesAt(rate));
+    pulse.ApplyEnvironment();
+    FidelitySetup setup;
+    setup.pulse = &pulse;
+    setup.track.rate = rate;
+    setup.track.toneSeconds = options.toneSeconds;
+    if (rate < 48000) setup.track.tonesHz.back() = 15000.3;
+    setup.workDirectory = work;
+    setup.trackPath = work + "/tones-" + std::to_string(rate) + ".wav";
+    WriteWav(setup.trackPath, PcmAudio{rate, 1, MakeToneTrack(setup.track)});
+
+    RateResults results;
+    results.rate = rate;
+    results.floor = MeasureFloor(setup);
+    CommandChain ours("audio-passthrough (ours)", {{options.program}}, work + "/audio-passthrough.log", true);
+    results.ours = MeasureSteady(ours, setup);
+    std::unique_ptr<MeasuredTool> pacat = PacatPair(rate, work);
+    if (options.peers) {
+        results.peers.push_back(MeasureSteady(*pacat, setup));
+        results.pacatPair = 0;
+        ServerModule loopback("module-loopback latency_msec=5", pulse,
+                              {"module-loopback", "source=frontmic", "sink=speakers", "latency_msec=5"});
+        results.peers.push_back(MeasureSteady(loopback, setup));
+    }
+    if (options.starts > 0) {
+        results.starts.push_back(MeasureStarts(ours, setup, options.starts));
+        if (options.peers) results.starts.push_back(MeasureStarts(*pacat, setup, options.starts));
+    }
+    return results;
+}
+
+void PrintRate(const RateResults& results, double toneSeconds) {
+    std::cout << "## Devices at " << results.rate << " Hz\n\n"
+              << "Each tone " << Fixed(toneSeconds, 1) << " s at -6 dBFS, fitted in 50 ms windows"
+              << " (min / median / max); level and pitch against the microphone's:\n\n";
+    PrintToneTable(std::cout, results);
+    std::cout << "\nProcessor time:\n\n";
+    PrintProcessorTable(std::cout, results);
+    if (!results.starts.empty()) {
+        std::cout << "\nStarts with a steady tone of the first frequency already in the microphone:\n\n";
+        PrintStartsTable(std::cout, results);
+    }
+    std::cout << "\n";
+    PrintTargets(std::cout, results);
+    std::cout << "\n";
+}
+
+int RunBench(const FidelityOptions& options) {
+    std::string work = MakeWorkDirectory(options);
+    std::cout << "Fidelity benchmark, " << RunFacts() << "\n"
+              << "private PulseAudio servers, each with its devices at one rate\n\n";
+    bool held = true;
+    for (int rate : options.rates) {
+        RateResults results = MeasureAtRate(options, rate, work);
+        PrintRate(results, options.toneSeconds);
+        std::string why;
+        if (!MethodHeld(results, &why)) {
+            std::cout << "The measurement did not hold: " << why << "\n\n";
+            held = false;
+        }
+    }
+    if (options.keepDirectory)
+        std::cout << "Recordings and logs are in " << work << "\n";
+    else
+        test_support::Run({"rm", "-rf", work}, {});
+    return held ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<FidelityOptions> options = ParseFidelityOptions(argc, argv, &error);
+    if (!options) {
+        std::cerr << error << "\n" << kFidelityUsage;
+        return 2;
+    }
+    CatchInterruptions();
+    // With no display the program's message boxes go to the error stream, never a window
+    // that nobody closes.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    gst_init(nullptr, nullptr);
+    try {
+        return RunBench(*options);
+    } catch (const std::exception& failure) {
+        std::cerr << "fidelity-bench: " << failure.what() << "\n";
+        return 1;
+    }
+}

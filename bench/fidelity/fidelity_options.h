@@ -1,0 +1,20 @@
+// The fidelity benchmark's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct FidelityOptions {
+    std::string program;  // the built audio-passthrough
+    double toneSeconds = 5;
+    std::vector<int> rates{48000, 44100};
+    int starts = 20;
+    std::optional<std::string> keepDirectory;  // where recordings and logs stay
+    bool peers = true;
+};
+
+// Returns no options, with a message in error, when the line is not understood.
+std::optional<FidelityOptions> ParseFidelityOptions(int argc, char** argv, std::string* error);
+
+extern const char kFidelityUsage[];

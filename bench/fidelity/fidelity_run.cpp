@@ -1,0 +1,125 @@
+#include "fidelity_run.h"
+
+#include <cctype>
+#include <chrono>
+
+#include "child_processes.h"
+#include "interruption.h"
+#include "shared_clock_recording.h"
+
+namespace {
+
+const char kMicrophone[] = "frontmic";
+const char kSpeakerMonitor[] = "speakers.monitor";
+// The steady part starts this long after the tool, past its start's own cost.
+constexpr double kSteadyAfterStart = 1;
+constexpr double kRecordingTail = 0.3;
+constexpr double kFeederLimit = 10;
+// Each start: the tool runs this long, and the speakers fall quiet this long before the next
+// start. The player's first sound reaches the microphone's recording 1.3 to 1.6 s after the
+// player starts, so the first start waits longer than that.
+constexpr double kToneBeforeStart = 2.5;
+constexpr double kRunSeconds = 1.5;
+constexpr double kQuietBetweenStarts = 0.4;
+// How long the starts' tone lasts per start, with room for the tool's stops.
+constexpr double kToneSecondsPerStart = 4;
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string FileNameFor(std::string name) {
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '-';
+    return name;
+}
+
+std::string RecordingPath(const FidelitySetup& setup, const std::string& name) {
+    return setup.workDirectory + "/" + FileNameFor(name) + "-" + std::to_string(setup.track.rate) + ".wav";
+}
+
+CommandChain Feeder(const FidelitySetup& setup, const std::string& path) {
+    return CommandChain("feeder", {{"paplay", "--device=feed", path}}, setup.workDirectory + "/feeder.log", false);
+}
+
+SteadyFigures Steady(MeasuredTool* tool, const std::string& name, const FidelitySetup& setup) {
+    SteadyFigures figures;
+    figures.name = name;
+    std::string path = RecordingPath(setup, name);
+    SharedClockRecording recording(kMicrophone, tool ? kSpeakerMonitor : kMicrophone, setup.track.rate, path);
+    recording.Start();
+    double toolStart = recording.Now();
+    double toolStartSteady = SteadySeconds();
+    if (tool) tool->Start();
+    std::vector<pid_t> pids = tool ? tool->Processes() : std::vector<pid_t>{};
+    CommandChain feeder = Feeder(setup, setup.trackPath);
+    double feedStart = recording.Now();
+    feeder.Start();
+    PauseFor(toolStart + kSteadyAfterStart - recording.Now());
+    double windowStart = SteadySeconds();
+    double toolBefore = ProcessorSecondsOf(pids), serverBefore = ProcessorSeconds(setup.pulse->Pid());
+    PauseFor(feedStart + ToneTrackSeconds(setup.track) - recording.Now());
+    double windowEnd = SteadySeconds();
+    double toolAfter = ProcessorSecondsOf(pids), serverAfter = ProcessorSeconds(setup.pulse->Pid());
+    PauseFor(kRecordingTail);
+    feeder.AwaitEnd(kFeederLimit);
+    if (tool) {
+        figures.endedEarly = tool->EndedEarly();
+        tool->Stop();
+    }
+    feeder.Stop();
+    recording.Finish();
+    double window = windowEnd - windowStart;
+    if (!pids.empty()) {
+        figures.processorShare = (toolAfter - toolBefore) / window;
+        figures.processorShareWithStart = toolAfter / (windowEnd - toolStartSteady);
+    }
+    figures.runsInServer = tool && pids.empty();
+    figures.serverProcessorShare = (serverAfter - serverBefore) / window;
+    SteadyInput input;
+    input.track = setup.track;
+    input.toolStart = toolStart - recording.FirstFrameTime();
+    figures.tones = AnalyseTones(ReadWav(path), input);
+    return figures;
+}
+
+}  // namespace
+
+SteadyFigures MeasureFloor(const FidelitySetup& setup) {
+    return Steady(nullptr, "the microphone recorded alone (floor)", setup);
+}
+
+SteadyFigures MeasureSteady(MeasuredTool& tool, const FidelitySetup& setup) { return Steady(&tool, tool.Name(), setup); }
+
+StartsFigures MeasureStarts(MeasuredTool& tool, const FidelitySetup& setup, int count) {
+    StartsFigures figures;
+    figures.name = tool.Name();
+    ToneTrackShape steady = setup.track;
+    steady.tonesHz = {setup.track.tonesHz.front()};
+    steady.gapSeconds = 0;
+    steady.toneSeconds = kToneBeforeStart + kToneSecondsPerStart * count;
+    std::string tonePath = setup.workDirectory + "/start-tone.wav";
+    WriteWav(tonePath, PcmAudio{steady.rate, 1, MakeToneTrack(steady)});
+    std::string path = RecordingPath(setup, "starts of " + tool.Name());
+    SharedClockRecording recording(kMicrophone, kSpeakerMonitor, steady.rate, path);
+    recording.Start();
+    CommandChain feeder = Feeder(setup, tonePath);
+    feeder.Start();
+    std::vector<std::pair<double, double>> runs;
+    for (int i = 0; i < count; ++i) {
+        PauseFor(i == 0 ? kToneBeforeStart : kQuietBetweenStarts);
+        double start = recording.Now();
+        tool.Start();
+        PauseFor(kRunSeconds);
+        double stop = recording.Now();
+        tool.Stop();
+        runs.emplace_back(start - recording.FirstFrameTime(), stop - recording.FirstFrameTime());
+    }
+    PauseFor(kRecordingTail);
+    feeder.Stop();
+    recording.Finish();
+    PcmAudio audio = ReadWav(path);
+    for (const auto& [start, stop] : runs)
+        figures.starts.push_back(AnalyseStart(audio, start, stop, steady.tonesHz.front(), steady.level));
+    return figures;
+}
