@@ -24,7 +24,8 @@
 //            writes the raw samples unbuffered to PATH; without a file it drops them.
 //   launch DESCRIPTION
 //            any gst-launch description; its unlinked pads become the element's pads
-//            (e.g. "launch filesink location=/" for a sink that cannot be opened).
+//            (e.g. "launch filesink location=/" for a sink that cannot be opened). One
+//            element is given as itself, as a sound server's device is; a chain in a bin.
 //   broken   no element can be created for the device.
 //
 // A script that cannot be read or has a malformed line keeps the provider from starting,

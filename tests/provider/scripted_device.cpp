@@ -10,6 +10,19 @@ G_DEFINE_TYPE(ScriptedDevice, scripted_device, GST_TYPE_DEVICE)
 
 namespace {
 
+// A description of one element gives that element itself, as a sound server's device does,
+// so that what the layer sets on a device reaches it; a chain stays in its bin.
+GstElement* OnlyChildOf(GstElement* bin) {
+    if (GST_BIN_NUMCHILDREN(bin) != 1) return bin;
+    gst_object_ref_sink(bin);
+    GstElement* only = GST_ELEMENT(gst_object_ref(GST_BIN_CHILDREN(bin)->data));
+    gst_bin_remove(GST_BIN(bin), only);
+    gst_object_unref(bin);
+    // Handed over as a device's element is, with a floating reference.
+    g_object_force_floating(G_OBJECT(only));
+    return only;
+}
+
 GstElement* CreateElement(GstDevice* device, const gchar* name) {
     ScriptedDevice* self = SCRIPTED_DEVICE(device);
     if (!self->launchDescription) return nullptr;
@@ -20,6 +33,7 @@ GstElement* CreateElement(GstDevice* device, const gchar* name) {
         g_clear_error(&error);
         return nullptr;
     }
+    element = OnlyChildOf(element);
     if (name) gst_object_set_name(GST_OBJECT(element), name);
     return element;
 }

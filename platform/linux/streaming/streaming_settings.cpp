@@ -20,6 +20,9 @@ constexpr gint64 RENDER_LATENCY_TIME_US = 5000;
 constexpr gint64 RENDER_BUFFER_TIME_US = 20000;
 // Render device: plays each block as it arrives; the rate following keeps pace instead.
 constexpr gboolean RENDER_SYNC_TO_CLOCK = FALSE;
+// Render device: plays at once, without holding the graph's start until a first block has come
+// (a sound server may pass the microphone's first sound most of a second after the start).
+constexpr gboolean RENDER_WAITS_FOR_FIRST_BLOCK = FALSE;
 
 // Elements differ in what they offer (a sound server's source, a test source, a bin); a
 // setting that an element lacks is left out. The value's type is the property's own.
@@ -51,6 +54,7 @@ void ApplyRenderDeviceSettings(GstElement* device) {
     SetIfPresent(device, "latency-time", RENDER_LATENCY_TIME_US);
     SetIfPresent(device, "provide-clock", RENDER_PROVIDES_CLOCK);
     SetIfPresent(device, "sync", RENDER_SYNC_TO_CLOCK);
+    SetIfPresent(device, "async", RENDER_WAITS_FOR_FIRST_BLOCK);
 }
 
 // Leaky downstream: a full queue lets its oldest block go for the newest. Only time bounds it;

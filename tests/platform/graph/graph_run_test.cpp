@@ -153,8 +153,28 @@ TEST_F(GraphRunTest, RunAgainOnAPlayingGraphIsAtOnceSuccess) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
 }
 
+TEST_F(GraphRunTest, GraphPlaysAtOnceThoughItsFirstSoundIsYetToCome) {
+    // A microphone that has not delivered yet, and speakers that are one element, as a sound
+    // server's are: the graph plays, and the speakers take the sound once it comes.
+    graph.Devices().Write(
+        DeviceLine("Audio/Source", "Mic",
+                   "launch appsrc is-live=true format=time caps=audio/x-raw,format=S16LE,layout=interleaved,rate=48000,"
+                   "channels=1") +
+        DeviceLine("Audio/Sink", "Speakers", "launch fakesink"));
+    capture = graph.Filter(CLSID_AudioInputDeviceCategory);
+    render = graph.Filter(CLSID_AudioRendererCategory);
+    ASSERT_TRUE(capture && render);
+    ASSERT_TRUE(ScriptedGraph::Connect(capture.get(), render.get()));
+    EXPECT_EQ(graph.Control()->Run(), S_OK);
+    GstState state = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+    EXPECT_EQ(gst_element_get_state(GST_ELEMENT(PipelineOf(graph.Graph())), &state, &pending, 0),
+              GST_STATE_CHANGE_SUCCESS);
+    EXPECT_EQ(state, GST_STATE_PLAYING);
+}
+
 TEST_F(GraphRunTest, GraphStillOnItsWayToPlayingAnswersSFalse) {
-    // A microphone that never delivers: the speakers wait for their first sound to play.
+    // A microphone that never delivers, and speakers whose own sink, inside their bin, holds
+    // its change of state until the first sound: the graph is still on its way.
     ASSERT_NO_FATAL_FAILURE(
         Connect("launch appsrc is-live=true format=time caps=audio/x-raw,format=S16LE,layout=interleaved,rate=48000,"
                 "channels=1",
