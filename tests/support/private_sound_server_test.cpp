@@ -1,0 +1,78 @@
+// What every test asks of a private sound server, on each of them: the two devices under
+// their names, sound played into the feed heard on the microphone, a crash and a restart.
+#include "private_sound_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "scripted_devices.h"
+#include "server_recorder.h"
+#include "tone_analysis.h"
+
+namespace test_support {
+namespace {
+
+const int RATE = 48000;
+const double TONE_RMS = 0.5 * 32767 / std::sqrt(2.0);
+
+class SoundServerTest : public testing::TestWithParam<SoundServerKind> {
+protected:
+    std::unique_ptr<PrivateSoundServer> server_ = StartSoundServer(GetParam());
+};
+
+TEST_P(SoundServerTest, NamesTheProgramsDevicesAsADesktopWould) {
+    std::string sources, sinks;
+    ASSERT_EQ(server_->Pactl({"list", "sources"}, &sources), 0);
+    EXPECT_NE(sources.find("Description: Front Mic (IDT High Definition Audio CODEC)\n"), std::string::npos) << sources;
+    EXPECT_NE(sources.find("Name: frontmic\n"), std::string::npos) << sources;
+    ASSERT_EQ(server_->Pactl({"list", "sinks"}, &sinks), 0);
+    EXPECT_NE(sinks.find("Description: Speakers/HP (IDT High Definition Audio CODEC)\n"), std::string::npos) << sinks;
+    EXPECT_NE(sinks.find("Name: speakers\n"), std::string::npos) << sinks;
+}
+
+// A second of each of the microphone's channels, from half a second on, is the tone at the
+// level it was played.
+TEST_P(SoundServerTest, ATonePlayedIntoTheFeedIsHeardOnTheMicrophone) {
+    ASSERT_TRUE(server_->PlayTone("feed", 1000));
+    ScriptedDevices files;
+    std::string path = files.FileNamed("microphone.raw");
+    ServerRecorder recorder("frontmic", path, server_->Environment(), RATE, 2);
+    Samples heard;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    size_t first = 0;
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        heard = ChannelOf(ReadSamples(path), 2, 0);
+        first = FirstSoundAt(heard, static_cast<int>(TONE_RMS / 4));
+    } while ((first >= heard.size() || heard.size() - first < RATE * 3 / 2) && std::chrono::steady_clock::now() < deadline);
+    ASSERT_LT(first, heard.size()) << "the microphone heard nothing";
+    ASSERT_GE(heard.size() - first, static_cast<size_t>(RATE * 3 / 2));
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE("channel " + std::to_string(channel));
+        ToneMeasure measure =
+            MeasureTone(ChannelOf(ReadSamples(path), 2, channel), first + RATE / 2, RATE, RATE, 1000);
+        EXPECT_NEAR(measure.frequency, 1000, 10);
+        EXPECT_NEAR(measure.rms, TONE_RMS, TONE_RMS * 0.1);
+        EXPECT_GT(measure.purity, 0.9);
+    }
+}
+
+TEST_P(SoundServerTest, ComesBackAfterBeingKilled) {
+    server_->Kill();
+    EXPECT_NE(server_->Pactl({"info"}), 0);
+    server_->Start();
+    std::string sources;
+    EXPECT_EQ(server_->Pactl({"list", "short", "sources"}, &sources), 0);
+    EXPECT_NE(sources.find("frontmic"), std::string::npos) << sources;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SoundServerTest, testing::ValuesIn(AllSoundServers()),
+                         [](const testing::TestParamInfo<SoundServerKind>& info) { return NameOf(info.param); });
+
+}  // namespace
+}  // namespace test_support
