@@ -1,5 +1,6 @@
 // What every test asks of a private sound server, on each of them: the two devices under
-// their names, sound played into the feed heard on the microphone, a crash and a restart.
+// their names, sound played into the feed heard on the microphone, also after the microphone
+// is loaded again and after a crash and a restart.
 #include "private_sound_server.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +38,8 @@ TEST_P(SoundServerTest, NamesTheProgramsDevicesAsADesktopWould) {
 
 // A second of each of the microphone's channels, from half a second on, is the tone at the
 // level it was played.
-TEST_P(SoundServerTest, ATonePlayedIntoTheFeedIsHeardOnTheMicrophone) {
-    ASSERT_TRUE(server_->PlayTone("feed", 1000));
-    ScriptedDevices files;
-    std::string path = files.FileNamed("microphone.raw");
-    ServerRecorder recorder("frontmic", path, server_->Environment(), RATE, 2);
+void ExpectTheMicrophoneHearsTheTone(const PrivateSoundServer& server, const std::string& path) {
+    ServerRecorder recorder("frontmic", path, server.Environment(), RATE, 2);
     Samples heard;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     size_t first = 0;
@@ -62,13 +60,39 @@ TEST_P(SoundServerTest, ATonePlayedIntoTheFeedIsHeardOnTheMicrophone) {
     }
 }
 
+TEST_P(SoundServerTest, ATonePlayedIntoTheFeedIsHeardOnTheMicrophone) {
+    ASSERT_TRUE(server_->PlayTone("feed", 1000));
+    ScriptedDevices files;
+    ExpectTheMicrophoneHearsTheTone(*server_, files.FileNamed("microphone.raw"));
+}
+
+// As the tests take the microphone away and give it back.
+TEST_P(SoundServerTest, AMicrophoneLoadedAgainHearsTheFeedAgain) {
+    ASSERT_TRUE(server_->PlayTone("feed", 1000));
+    std::string modules;
+    ASSERT_EQ(server_->Pactl({"list", "short", "modules"}, &modules), 0);
+    size_t remap = modules.find("\tmodule-remap-source\t");
+    ASSERT_NE(remap, std::string::npos) << modules;
+    std::string index = modules.substr(modules.rfind('\n', remap) + 1);
+    index = index.substr(0, index.find('\t'));
+    ASSERT_EQ(server_->Pactl({"unload-module", index}), 0);
+    std::string loaded;
+    ASSERT_EQ(server_->Pactl({"load-module", "module-remap-source",
+                              "source_name=frontmic master=feed.monitor "
+                              "source_properties=\"device.description='Front Mic (IDT High Definition Audio CODEC)'\""},
+                             &loaded),
+              0);
+    ScriptedDevices files;
+    ExpectTheMicrophoneHearsTheTone(*server_, files.FileNamed("microphone.raw"));
+}
+
 TEST_P(SoundServerTest, ComesBackAfterBeingKilled) {
     server_->Kill();
     EXPECT_NE(server_->Pactl({"info"}), 0);
     server_->Start();
-    std::string sources;
-    EXPECT_EQ(server_->Pactl({"list", "short", "sources"}, &sources), 0);
-    EXPECT_NE(sources.find("frontmic"), std::string::npos) << sources;
+    ASSERT_TRUE(server_->PlayTone("feed", 1000));
+    ScriptedDevices files;
+    ExpectTheMicrophoneHearsTheTone(*server_, files.FileNamed("microphone.raw"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServerTest, testing::ValuesIn(AllSoundServers()),
