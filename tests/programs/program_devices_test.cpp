@@ -116,14 +116,12 @@ TEST_P(ProgramServerDevicesTest, FindsBothDevicesOfAPrivateSoundServer) {
     for (const std::string& entry : server->Environment()) environment.push_back(entry);
     ProgramRun run = RunProgram(environment);
 
-    // "Monitor of Feed" comes first and is too short to be traced; the microphone is next.
+    // Before the microphone, if anything, only "Monitor of Feed", too short to be traced.
     ExpectRoutesThenPrompt(run.output, RouteLines(kCaptureRouteName) + RouteLines(kRenderRouteName));
     for (const std::string& box : run.boxes) EXPECT_FALSE(IsRouteFailure(box)) << box;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramServerDevicesTest, testing::ValuesIn(test_support::AllSoundServers()),
-                         [](const testing::TestParamInfo<test_support::SoundServerKind>& info) {
-                             return test_support::NameOf(info.param);
-                         });
+                         test_support::SoundServerName());
 
 }  // namespace

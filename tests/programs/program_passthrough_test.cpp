@@ -114,8 +114,6 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramPassthroughTest, testing::ValuesIn(test_support::AllSoundServers()),
-                         [](const testing::TestParamInfo<test_support::SoundServerKind>& info) {
-                             return test_support::NameOf(info.param);
-                         });
+                         test_support::SoundServerName());
 
 }  // namespace

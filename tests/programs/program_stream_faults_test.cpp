@@ -128,8 +128,6 @@ TEST_P(ProgramStreamFaultTest, ServerThatStaysAwayLeavesTheProgramWaitingForItsK
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ProgramStreamFaultTest, testing::ValuesIn(test_support::AllSoundServers()),
-                         [](const testing::TestParamInfo<test_support::SoundServerKind>& info) {
-                             return test_support::NameOf(info.param);
-                         });
+                         test_support::SoundServerName());
 
 }  // namespace

@@ -44,6 +44,13 @@ public:
 enum class SoundServerKind { PulseAudio, PipeWire };
 const char* NameOf(SoundServerKind kind);
 std::vector<SoundServerKind> AllSoundServers();
+// Names a test case by its server, for INSTANTIATE_TEST_SUITE_P.
+struct SoundServerName {
+    template <typename ParamInfo>
+    std::string operator()(const ParamInfo& info) const {
+        return NameOf(info.param);
+    }
+};
 
 // Starts a private server of that kind with these devices; throws std::runtime_error when it
 // does not answer within a bounded time.

@@ -96,7 +96,7 @@ TEST_P(SoundServerTest, ComesBackAfterBeingKilled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServerTest, testing::ValuesIn(AllSoundServers()),
-                         [](const testing::TestParamInfo<SoundServerKind>& info) { return NameOf(info.param); });
+                         SoundServerName());
 
 }  // namespace
 }  // namespace test_support
