@@ -36,34 +36,47 @@ TEST_P(SoundServerTest, NamesTheProgramsDevicesAsADesktopWould) {
     EXPECT_NE(sinks.find("Name: speakers\n"), std::string::npos) << sinks;
 }
 
-// A second of each of the microphone's channels, from half a second on, is the tone at the
-// level it was played.
-void ExpectTheMicrophoneHearsTheTone(const PrivateSoundServer& server, const std::string& path) {
-    ServerRecorder recorder("frontmic", path, server.Environment(), RATE, 2);
+// From half a second on, every tenth of a second of each of the source's channels, for three
+// seconds, is the tone at the level it was played: the tests that judge the program's sound
+// take the microphone for a clean source and the speakers' monitor for a whole recording.
+void ExpectToHearTheTone(const PrivateSoundServer& server, const std::string& source, const std::string& path) {
+    const size_t block = RATE / 10;
+    const size_t blocks = 30;
+    const size_t wanted = RATE / 2 + blocks * block;
+    ServerRecorder recorder(source, path, server.Environment(), RATE, 2);
     Samples heard;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     size_t first = 0;
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         heard = ChannelOf(ReadSamples(path), 2, 0);
         first = FirstSoundAt(heard, static_cast<int>(TONE_RMS / 4));
-    } while ((first >= heard.size() || heard.size() - first < RATE * 3 / 2) && std::chrono::steady_clock::now() < deadline);
-    ASSERT_LT(first, heard.size()) << "the microphone heard nothing";
-    ASSERT_GE(heard.size() - first, static_cast<size_t>(RATE * 3 / 2));
+    } while ((first >= heard.size() || heard.size() - first < wanted) && std::chrono::steady_clock::now() < deadline);
+    ASSERT_LT(first, heard.size()) << source << " heard nothing";
+    ASSERT_GE(heard.size() - first, wanted);
     for (int channel = 0; channel < 2; ++channel) {
-        SCOPED_TRACE("channel " + std::to_string(channel));
-        ToneMeasure measure =
-            MeasureTone(ChannelOf(ReadSamples(path), 2, channel), first + RATE / 2, RATE, RATE, 1000);
-        EXPECT_NEAR(measure.frequency, 1000, 10);
-        EXPECT_NEAR(measure.rms, TONE_RMS, TONE_RMS * 0.1);
-        EXPECT_GT(measure.purity, 0.9);
+        Samples samples = ChannelOf(ReadSamples(path), 2, channel);
+        for (size_t index = 0; index < blocks; ++index) {
+            SCOPED_TRACE("channel " + std::to_string(channel) + ", block at " + std::to_string(500 + index * 100) +
+                         " ms");
+            ToneMeasure measure = MeasureTone(samples, first + RATE / 2 + index * block, block, RATE, 1000);
+            EXPECT_NEAR(measure.frequency, 1000, 10);
+            EXPECT_NEAR(measure.rms, TONE_RMS, TONE_RMS * 0.1);
+            EXPECT_GT(measure.purity, 0.9);
+        }
     }
 }
 
 TEST_P(SoundServerTest, ATonePlayedIntoTheFeedIsHeardOnTheMicrophone) {
     ASSERT_TRUE(server_->PlayTone("feed", 1000));
     ScriptedDevices files;
-    ExpectTheMicrophoneHearsTheTone(*server_, files.FileNamed("microphone.raw"));
+    ExpectToHearTheTone(*server_, "frontmic", files.FileNamed("microphone.raw"));
+}
+
+TEST_P(SoundServerTest, ATonePlayedIntoTheSpeakersIsRecordedWholeFromTheirMonitor) {
+    ASSERT_TRUE(server_->PlayTone("speakers", 1000));
+    ScriptedDevices files;
+    ExpectToHearTheTone(*server_, "speakers.monitor", files.FileNamed("speakers.raw"));
 }
 
 // As the tests take the microphone away and give it back.
@@ -83,7 +96,7 @@ TEST_P(SoundServerTest, AMicrophoneLoadedAgainHearsTheFeedAgain) {
                              &loaded),
               0);
     ScriptedDevices files;
-    ExpectTheMicrophoneHearsTheTone(*server_, files.FileNamed("microphone.raw"));
+    ExpectToHearTheTone(*server_, "frontmic", files.FileNamed("microphone.raw"));
 }
 
 TEST_P(SoundServerTest, ComesBackAfterBeingKilled) {
@@ -92,7 +105,7 @@ TEST_P(SoundServerTest, ComesBackAfterBeingKilled) {
     server_->Start();
     ASSERT_TRUE(server_->PlayTone("feed", 1000));
     ScriptedDevices files;
-    ExpectTheMicrophoneHearsTheTone(*server_, files.FileNamed("microphone.raw"));
+    ExpectToHearTheTone(*server_, "frontmic", files.FileNamed("microphone.raw"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServerTest, testing::ValuesIn(AllSoundServers()),
