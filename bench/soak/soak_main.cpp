@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     WriteSamples(played, soak::MakeSoakSignal(seconds));
 
     test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH},
-                                     test_support::PulseProgramOptions(noScriptedDevices, pulse));
+                                     test_support::SoundServerProgramOptions(noScriptedDevices, pulse));
     if (!program.WaitForStdout(test_support::kPromptLine)) {
         fprintf(stderr, "soak: the program did not reach its prompt:\n%s%s\n", program.StandardOutput().c_str(),
                 program.TerminalOutput().c_str());

@@ -6,18 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "expected_console_text.h"
-#include "private_pulse.h"
+#include "private_sound_server.h"
 #include "subprocess.h"
 
 namespace {
-
-using test_support::PrivatePulse;
 
 const std::vector<std::string> COMMANDS = {"audio-passthrough", "audio-passthrough-devices"};
 
@@ -51,6 +51,24 @@ int Shell(const std::string& line, std::string* output, const std::vector<std::s
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// The entries of a relation field (Depends, Recommends), each the names of its alternatives,
+// without versions.
+std::vector<std::set<std::string>> EntriesOf(const std::string& field) {
+    std::vector<std::set<std::string>> entries;
+    std::string entry;
+    std::istringstream in(field);
+    while (std::getline(in, entry, ',')) {
+        std::set<std::string> names;
+        std::istringstream alternatives(entry);
+        for (std::string alternative; std::getline(alternatives, alternative, '|');) {
+            std::vector<std::string> words = WordsOf(alternative);
+            if (!words.empty()) names.insert(words.front());
+        }
+        if (!names.empty()) entries.push_back(names);
+    }
+    return entries;
+}
 
 // The package names of a Depends field: every alternative of every entry, without versions.
 std::set<std::string> PackagesNamedIn(const std::string& depends) {
@@ -131,10 +149,27 @@ TEST_F(DebianPackageTest, DependsOnThePackagesOfEveryLibraryTheCommandsLink) {
     }
 }
 
-TEST_F(DebianPackageTest, TheInstalledProgramRunsOnTheSystemsGStreamerToItsPrompt) {
-    PrivatePulse pulse;
+// Either sound server, and the elements that play through both: PulseAudio's, which speak to
+// PipeWire's PulseAudio server as well.
+TEST_F(DebianPackageTest, RecommendsEitherSoundServerAndTheElementsThatPlayThroughBoth) {
+    std::string recommends;
+    ASSERT_EQ(test_support::Run({"dpkg-deb", "--field", deb_, "Recommends"}, {}, &recommends), 0);
+    std::vector<std::set<std::string>> entries = EntriesOf(recommends);
+    const std::set<std::string> eitherServer = {"pulseaudio", "pipewire-pulse"};
+    const std::set<std::string> elements = {"gstreamer1.0-pulseaudio"};
+    EXPECT_NE(std::find(entries.begin(), entries.end(), eitherServer), entries.end()) << recommends;
+    EXPECT_NE(std::find(entries.begin(), entries.end(), elements), entries.end()) << recommends;
+}
+
+class InstalledOnASoundServerTest : public DebianPackageTest,
+                                    public testing::WithParamInterface<test_support::SoundServerKind> {
+protected:
+    std::unique_ptr<test_support::PrivateSoundServer> server_ = test_support::StartSoundServer(GetParam());
+};
+
+TEST_P(InstalledOnASoundServerTest, TheProgramRunsOnTheSystemsGStreamerToItsPrompt) {
     std::string output;
-    std::vector<std::string> environment = pulse.Environment();
+    std::vector<std::string> environment = server_->Environment();
     // No terminal and no display: a failure would be a line on standard error, not a box that waits.
     environment.insert(environment.end(), {"DISPLAY=", "WAYLAND_DISPLAY="});
     int status = test_support::Run({"setsid", "--wait", root_ + "/usr/bin/audio-passthrough"}, environment, &output);
@@ -144,16 +179,22 @@ TEST_F(DebianPackageTest, TheInstalledProgramRunsOnTheSystemsGStreamerToItsPromp
     EXPECT_EQ(output.substr(output.size() - prompt.size()), prompt) << output;
 }
 
-TEST_F(DebianPackageTest, TheInstalledDevicesCommandMarksBothDevicesOfASoundServer) {
-    PrivatePulse pulse;
-    std::vector<std::string> environment = pulse.Environment();
-    // The server's devices only, whatever else the machine has.
-    environment.push_back(
-        "GST_PLUGIN_FEATURE_RANK=alsadeviceprovider:NONE,pipewiredeviceprovider:NONE,jackdeviceprovider:NONE");
+TEST_P(InstalledOnASoundServerTest, TheDevicesCommandMarksBothDevicesOfTheServer) {
+    std::vector<std::string> environment = server_->Environment();
+    // The server's devices only, through the providers a desktop on it has, whatever else the
+    // machine has.
+    std::string hidden = "GST_PLUGIN_FEATURE_RANK=alsadeviceprovider:NONE,jackdeviceprovider:NONE";
+    for (const char* provider : {"pipewiredeviceprovider", "pulsedeviceprovider"}) {
+        if (server_->DeviceProviders().find(provider) == std::string::npos) hidden += std::string(",") + provider + ":NONE";
+    }
+    environment.push_back(hidden);
     std::string output;
     EXPECT_EQ(test_support::Run({root_ + "/usr/bin/audio-passthrough-devices"}, environment, &output), 0);
     EXPECT_NE(output.find("\n* 31 \"Front Mic (IDT High Definition \" "), std::string::npos) << output;
     EXPECT_NE(output.find("\n* 31 \"Speakers/HP (IDT High Definitio\" "), std::string::npos) << output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, InstalledOnASoundServerTest, testing::ValuesIn(test_support::AllSoundServers()),
+                         test_support::SoundServerName());
 
 }  // namespace

@@ -1,11 +1,15 @@
 // audio-passthrough-devices as a user runs it: a process of its own over the scripted test
-// devices, on a pipe and on a terminal, and over a private PulseAudio server.
+// devices, on a pipe and on a terminal, and over a private PulseAudio server and a private
+// PipeWire.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "private_pipewire.h"
 #include "private_pulse.h"
 #include "pty_process.h"
 #include "scripted_devices.h"
@@ -14,6 +18,7 @@
 
 namespace {
 
+using test_support::PrivatePipeWire;
 using test_support::PrivatePulse;
 using test_support::Run;
 using test_support::DeviceLine;
@@ -37,6 +42,10 @@ std::string LinesOnTerminal(const std::string& text) {
     for (char byte : text) shown += byte == '\n' ? "\r\n" : std::string(1, byte);
     return shown;
 }
+
+// PipeWire's devices through both ways a PipeWire desktop offers them: its own provider and its
+// PulseAudio server's.
+const char PIPEWIRE_DESKTOP[] = "GST_PLUGIN_FEATURE_RANK=alsadeviceprovider:NONE,jackdeviceprovider:NONE";
 
 struct Result {
     int status;
@@ -156,6 +165,27 @@ TEST(DevicesCommandTest, ListsTheDevicesOfAPulseAudioServerAsItNamesThem) {
                   "   4 \"Feed\" Feed\n"
                   "* 31 \"Speakers/HP (IDT High Definitio\" Speakers/HP (IDT High Definition Audio CODEC)\n"
                   "  31 \"Küchenlautsprecher im Wohnzimme\" Küchenlautsprecher im Wohnzimmer\n");
+}
+
+// A device seen through two providers is one device: one line each, and one marked per route.
+TEST(DevicesCommandTest, ListsEachDeviceOfAPipeWireDesktopOnce) {
+    PrivatePipeWire pipewire(PrivatePipeWire::StandardDevices() +
+                             "load-module module-null-sink sink_name=kitchen "
+                             "sink_properties=\"device.description='Küchenlautsprecher im Wohnzimmer'\"\n");
+    std::vector<std::string> environment = pipewire.Environment();
+    environment.push_back(PIPEWIRE_DESKTOP);
+    Result result = RunDevicesCommand(environment);
+    EXPECT_EQ(result.status, 0);
+    std::map<std::string, int> lines;
+    std::istringstream listing(result.output);
+    for (std::string line; std::getline(listing, line);) ++lines[line];
+    for (const auto& [line, count] : lines) EXPECT_EQ(count, 1) << line << "\n" << result.output;
+    EXPECT_EQ(lines["* 31 \"Front Mic (IDT High Definition \" Front Mic (IDT High Definition Audio CODEC)"], 1)
+        << result.output;
+    EXPECT_EQ(lines["* 31 \"Speakers/HP (IDT High Definitio\" Speakers/HP (IDT High Definition Audio CODEC)"], 1)
+        << result.output;
+    EXPECT_EQ(lines["  31 \"Küchenlautsprecher im Wohnzimme\" Küchenlautsprecher im Wohnzimmer"], 1) << result.output;
+    EXPECT_EQ(lines["   4 \"Feed\" Feed"], 1) << result.output;
 }
 
 }  // namespace

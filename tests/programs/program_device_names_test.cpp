@@ -1,16 +1,21 @@
 // The built program with devices whose names are long, odd or hostile, as a faulty provider
 // may give them: exact standard output up to the prompt on a pipe, valid UTF-8 wherever the
-// wide channel writes a name, and no control that a terminal would act on when it is one. The names reach the program cut to 31 UTF-16 units, never in the
-// middle of a surrogate pair, and with text that is not UTF-8 turned into U+FFFD.
+// wide channel writes a name, and no control that a terminal would act on when it is one. The
+// names reach the program cut to 31 UTF-16 units, never in the middle of a surrogate pair,
+// and with text that is not UTF-8 turned into U+FFFD. The names a sound server can carry are
+// also given to a microphone of a private PulseAudio and PipeWire.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "expect_routes_then_prompt.h"
 #include "expected_console_text.h"
+#include "private_sound_server.h"
 #include "program_session.h"
 #include "pty_process.h"
 #include "scripted_devices.h"
@@ -49,6 +54,8 @@ bool IsValidUtf8(const std::string& text) {
 struct ProgramRun {
     std::string output;
     std::vector<std::string> routeBoxes;
+    // A sound server's device can have the name: valid UTF-8, not empty, on one line.
+    bool onServers = true;
 };
 
 // The failures that finding, binding or adding a device can bring, in order.
@@ -103,6 +110,8 @@ struct NameCase {
     // What the capture route writes with this device listed before the real microphone.
     std::string captureLines;
     std::vector<std::string> routeBoxes;
+    // A sound server's device can have the name: valid UTF-8, not empty, on one line.
+    bool onServers = true;
 };
 
 void PrintTo(const NameCase& nameCase, std::ostream* out) { *out << nameCase.label; }
@@ -121,7 +130,7 @@ TEST_P(DeviceNameTest, WritesExactlyWhatTheCutNameCalledFor) {
 // name's, but the name is another. U+1F3A4 is D83C DFA4. U+18000 is D820 DC00: cut in half, it
 // would leave a 31st unit whose low byte is the space that ends the wanted name.
 const NameCase NAME_CASES[] = {
-    {"NoName", "", CAPTURE_FOUND, {NO_VALUE}},
+    {"NoName", "", CAPTURE_FOUND, {NO_VALUE}, false},
     {"OneUnit", "M", CAPTURE_FOUND, {}},
     {"FourThousandNinetySixUnits", std::string(4096, 'A'), MatchTrace(std::string(31, 'A'), CAPTURE_NAME) + CAPTURE_FOUND,
      {}},
@@ -135,17 +144,17 @@ const NameCase NAME_CASES[] = {
      MatchTrace("Front Mic (IDT High Definitio\x3C\xA4", CAPTURE_NAME) + CAPTURE_FOUND, {}},
     {"SurrogatePairThatTheCutWouldSplit", "Front Mic (IDT High Definition\U00018000", CAPTURE_FOUND, {}},
     {"LineBreaksAndTabs", "Front Mic\n(IDT High\tDefinition\r",
-     MatchTrace("Front Mic\n(IDT High\tDefinition\r", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+     MatchTrace("Front Mic\n(IDT High\tDefinition\r", CAPTURE_NAME) + CAPTURE_FOUND, {}, false},
     {"TerminalEscapeSequence", "\x1b[31mRed Mic (IDT High Definitio",
      MatchTrace("\x1b[31mRed Mic (IDT High Definiti", CAPTURE_NAME) + CAPTURE_FOUND, {}},
     {"UnitWhoseLowByteIsZero", "Front Mic (IDT \u0100igh Definition ", MatchTrace("Front Mic (IDT ", CAPTURE_NAME) + CAPTURE_FOUND,
      {}},
     {"NotUtf8WithinTheCut", "\xFFront Mic (IDT High Definition ",
-     MatchTrace("\xFDront Mic (IDT High Definition ", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+     MatchTrace("\xFDront Mic (IDT High Definition ", CAPTURE_NAME) + CAPTURE_FOUND, {}, false},
     {"TruncatedSequenceWithinTheCut", "Front Mic (IDT High Definition\xE2\x82",
-     MatchTrace("Front Mic (IDT High Definition\xFD", CAPTURE_NAME) + CAPTURE_FOUND, {}},
+     MatchTrace("Front Mic (IDT High Definition\xFD", CAPTURE_NAME) + CAPTURE_FOUND, {}, false},
     {"NotUtf8BeyondTheCut", "Front Mic (IDT High Definition \xFF\xFE",
-     RouteLines(CAPTURE_NAME), {}},
+     RouteLines(CAPTURE_NAME), {}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, DeviceNameTest, testing::ValuesIn(NAME_CASES),
@@ -216,6 +225,61 @@ const HostileName HOSTILE_NAMES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileNameTest, testing::ValuesIn(HOSTILE_NAMES),
                          [](const testing::TestParamInfo<HostileName>& info) { return info.param.label; });
+
+// A microphone of a sound server with the name, made before the program's own microphone.
+class ServerDeviceNameTest : public testing::TestWithParam<std::tuple<test_support::SoundServerKind, NameCase>> {};
+
+TEST_P(ServerDeviceNameTest, WritesExactlyWhatTheCutNameCalledFor) {
+    const NameCase& nameCase = std::get<1>(GetParam());
+    // Loaded one by one through pactl, where a start-up script's lines are bounded in length.
+    std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(
+        std::get<0>(GetParam()), "load-module module-null-sink sink_name=feed sink_properties=device.description=Feed\n");
+    std::string index;
+    ASSERT_EQ(server->Pactl({"load-module", "module-remap-source",
+                             "source_name=named master=feed.monitor source_properties=\"device.description='" +
+                                 nameCase.name + "'\""},
+                            &index),
+              0);
+    ASSERT_EQ(server->Pactl({"load-module", "module-remap-source",
+                             "source_name=frontmic master=feed.monitor "
+                             "source_properties=\"device.description='" + CAPTURE_DEVICE + "'\""},
+                            &index),
+              0);
+    ASSERT_EQ(server->Pactl({"load-module", "module-null-sink",
+                             "sink_name=speakers sink_properties=\"device.description='" + RENDER_DEVICE + "'\""},
+                            &index),
+              0);
+    std::string described;
+    server->Pactl({"list", "sources"}, &described);
+    ASSERT_NE(described.find("Description: " + nameCase.name + "\n"), std::string::npos) << described;
+
+    test_support::ScriptedDevices noScriptedDevices;
+    test_support::PtyOptions options;
+    options.environment = test_support::SoundServerProgramEnvironment(noScriptedDevices, *server);
+    options.controllingTerminal = false;
+    options.separateStdout = true;
+    options.typeAhead = "k";
+    test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
+    EXPECT_TRUE(program.WaitForExit().Exited(0)) << program.TerminalOutput();
+    ExpectRoutesThenPromptInUtf8(program.StandardOutput(), nameCase.captureLines + RENDER_FOUND);
+    EXPECT_EQ(RouteBoxesOf(program.TerminalOutput()), nameCase.routeBoxes);
+}
+
+std::vector<NameCase> ServerNameCases() {
+    std::vector<NameCase> cases;
+    for (const NameCase& nameCase : NAME_CASES) {
+        if (nameCase.onServers) cases.push_back(nameCase);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ServerDeviceNameTest,
+                         testing::Combine(testing::ValuesIn(test_support::AllSoundServers()),
+                                          testing::ValuesIn(ServerNameCases())),
+                         [](const testing::TestParamInfo<ServerDeviceNameTest::ParamType>& info) {
+                             return std::string(test_support::NameOf(std::get<0>(info.param))) + "_" +
+                                    std::get<1>(info.param).label;
+                         });
 
 TEST(DeviceNameTest, FiveHundredMicrophonesAreEachTracedAndTheLastIsFound) {
     std::string devices;

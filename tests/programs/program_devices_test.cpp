@@ -1,16 +1,17 @@
 // The built program finding its two devices: exact standard output from the start to the
-// prompt, with scripted devices and with a private sound server.
+// prompt, with scripted devices and with a private sound server, PulseAudio and PipeWire.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "expect_routes_then_prompt.h"
 #include "expected_console_text.h"
-#include "private_pulse.h"
+#include "private_sound_server.h"
 #include "program_session.h"
 #include "pty_process.h"
 #include "scripted_devices.h"
@@ -103,18 +104,24 @@ TEST(ProgramDevicesTest, AbsentAndBrokenDevicesAreEachReportedAndTheRunGoesOn) {
                                         "The device cannot be opened: it is not connected or not available."}));
 }
 
-TEST(ProgramDevicesTest, FindsBothDevicesOfAPrivateSoundServer) {
-    test_support::PrivatePulse pulse;
-    // Only the sound server's devices: nothing scripted, every other provider hidden.
+class ProgramServerDevicesTest : public testing::TestWithParam<test_support::SoundServerKind> {};
+
+TEST_P(ProgramServerDevicesTest, FindsBothDevicesOfAPrivateSoundServer) {
+    std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(GetParam());
+    // Only the sound server's devices, through the providers a desktop on it has: nothing
+    // scripted, every other provider hidden.
     test_support::ScriptedDevices noScriptedDevices;
     std::vector<std::string> environment = noScriptedDevices.Environment();
-    environment.push_back("AUDIO_TEST_SHOWN_PROVIDERS=pulsedeviceprovider");
-    for (const std::string& entry : pulse.Environment()) environment.push_back(entry);
+    environment.push_back("AUDIO_TEST_SHOWN_PROVIDERS=" + server->DeviceProviders());
+    for (const std::string& entry : server->Environment()) environment.push_back(entry);
     ProgramRun run = RunProgram(environment);
 
-    // "Monitor of Feed" comes first and is too short to be traced; the microphone is next.
+    // Before the microphone, if anything, only "Monitor of Feed", too short to be traced.
     ExpectRoutesThenPrompt(run.output, RouteLines(kCaptureRouteName) + RouteLines(kRenderRouteName));
     for (const std::string& box : run.boxes) EXPECT_FALSE(IsRouteFailure(box)) << box;
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramServerDevicesTest, testing::ValuesIn(test_support::AllSoundServers()),
+                         test_support::SoundServerName());
 
 }  // namespace

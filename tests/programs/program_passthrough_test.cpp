@@ -1,16 +1,17 @@
-// The whole program against a private sound server: a tone played into the microphone is
-// heard on the speakers while the program runs, the console shows the typical run, and a key
-// ends it cleanly with nothing of it left on the server.
+// The whole program against a private sound server, PulseAudio and PipeWire: a tone played
+// into the microphone is heard on both speakers while the program runs, the console shows the
+// typical run, and a key ends it cleanly with nothing of it left on the server.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "expected_console_text.h"
-#include "private_pulse.h"
+#include "private_sound_server.h"
 #include "program_session.h"
 #include "pty_process.h"
 #include "scripted_devices.h"
@@ -23,16 +24,18 @@ using test_support::kPromptLine;
 using test_support::PtyProcess;
 
 const int RATE = 48000;
+// The speakers' two channels, each recorded apart.
+const int CHANNELS = 2;
 const double TONE_FREQUENCY = 1000;
-// The sound server's own tone generator plays at half of full scale.
+// The tone is played at half of full scale.
 const double TONE_RMS = 0.5 * 32767 / std::sqrt(2.0);
 const std::chrono::milliseconds LISTENING_TIME{3000};
 
-// The recorder has written a sample of at least that size.
+// The recorder has written a sample of at least that size on its first channel.
 bool WaitUntilRecorded(const std::string& path, int level) {
     auto deadline = std::chrono::steady_clock::now() + test_support::kGenerousWait;
     while (std::chrono::steady_clock::now() < deadline) {
-        test_support::Samples samples = test_support::ReadSamples(path);
+        test_support::Samples samples = test_support::ChannelOf(test_support::ReadSamples(path), CHANNELS, 0);
         if (test_support::FirstSoundAt(samples, level) < samples.size()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -40,33 +43,34 @@ bool WaitUntilRecorded(const std::string& path, int level) {
 }
 
 // The server's clients, streams and their properties, as text.
-std::string ServerObjects(const test_support::PrivatePulse& pulse) {
+std::string ServerObjects(const test_support::PrivateSoundServer& server) {
     std::string all;
     for (const char* kind : {"clients", "sink-inputs", "source-outputs"}) {
         std::string listed;
-        pulse.Pactl({"list", kind}, &listed);
+        server.Pactl({"list", kind}, &listed);
         all += listed;
     }
     return all;
 }
 
-TEST(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKey) {
-    test_support::PrivatePulse pulse;
+class ProgramPassthroughTest : public testing::TestWithParam<test_support::SoundServerKind> {};
+
+TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKey) {
+    std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(GetParam());
     test_support::ScriptedDevices noScriptedDevices;
     std::string recording = noScriptedDevices.FileNamed("speakers.raw");
-    // The tone comes from within the server, so that no client of the test can falter. A
-    // null sink runs idle on a block of two seconds and only shortens it with its next block;
-    // a recorder on each sink's monitor asks for short blocks, as a desktop's sound card has
+    // The tone is played so that no client of the test can falter (see PlayTone). A null
+    // sink runs idle on a block of two seconds and only shortens it with its next block; a
+    // recorder on each sink's monitor asks for short blocks, as a desktop's sound card has
     // them, and the program starts once the microphone is heard.
-    std::string toneModule;
-    ASSERT_EQ(pulse.Pactl({"load-module", "module-sine", "sink=feed", "frequency=1000"}, &toneModule), 0);
+    ASSERT_TRUE(server->PlayTone("feed", static_cast<int>(TONE_FREQUENCY)));
     std::string microphone = noScriptedDevices.FileNamed("microphone.raw");
-    test_support::ServerRecorder microphoneRecorder("feed.monitor", microphone, pulse.Environment(), RATE);
-    test_support::ServerRecorder recorder("speakers.monitor", recording, pulse.Environment(), RATE);
+    test_support::ServerRecorder microphoneRecorder("feed.monitor", microphone, server->Environment(), RATE, CHANNELS);
+    test_support::ServerRecorder recorder("speakers.monitor", recording, server->Environment(), RATE, CHANNELS);
     ASSERT_TRUE(WaitUntilRecorded(microphone, static_cast<int>(TONE_RMS)));
     ASSERT_TRUE(WaitUntilRecorded(recording, 0));
 
-    test_support::PtyOptions options = test_support::PulseProgramOptions(noScriptedDevices, pulse);
+    test_support::PtyOptions options = test_support::SoundServerProgramOptions(noScriptedDevices, *server);
     PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
     ASSERT_TRUE(program.WaitForStdout(kPromptLine)) << program.StandardOutput() << program.TerminalOutput();
     program.Pump(LISTENING_TIME);
@@ -79,29 +83,37 @@ TEST(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKey)
 
     // Once the program has gone, the server holds nothing of it.
     const std::string ours = "application.process.id = \"" + std::to_string(program.Pid()) + "\"";
-    std::string left = ServerObjects(pulse);
+    std::string left = ServerObjects(*server);
     for (int attempt = 0; attempt < 50 && left.find(ours) != std::string::npos; ++attempt) {
         program.Pump(std::chrono::milliseconds(100));
-        left = ServerObjects(pulse);
+        left = ServerObjects(*server);
     }
     EXPECT_EQ(left.find(ours), std::string::npos) << left;
 
-    // From the first sound on, every tenth of a second is the tone, at the level it went in.
-    test_support::Samples heard = test_support::ReadSamples(recording);
-    size_t first = test_support::FirstSoundAt(heard, static_cast<int>(TONE_RMS / 4));
-    ASSERT_LT(first, heard.size()) << "no sound reached the speakers";
-    const size_t block = RATE / 10;
-    size_t blocks = (heard.size() - first) / block;
-    EXPECT_GE(blocks, 20u) << "less than two seconds of sound";
-    for (size_t index = 0; index < blocks; ++index) {
-        test_support::ToneMeasure measure =
-            test_support::MeasureTone(heard, first + index * block, block, RATE, TONE_FREQUENCY);
-        SCOPED_TRACE("block at " + std::to_string(index * 100) + " ms");
-        EXPECT_NEAR(measure.frequency, TONE_FREQUENCY, 30);
-        EXPECT_GT(measure.rms, TONE_RMS / 1.4);
-        EXPECT_LT(measure.rms, TONE_RMS * 1.4);
-        EXPECT_GT(measure.purity, 0.8);
+    // From the first sound on, every tenth of a second of each speaker is the tone, at the
+    // level it went in.
+    test_support::Samples both = test_support::ReadSamples(recording);
+    size_t first = test_support::FirstSoundAt(test_support::ChannelOf(both, CHANNELS, 0), static_cast<int>(TONE_RMS / 4));
+    for (int channel = 0; channel < CHANNELS; ++channel) {
+        SCOPED_TRACE("speaker " + std::to_string(channel));
+        test_support::Samples heard = test_support::ChannelOf(both, CHANNELS, channel);
+        ASSERT_LT(first, heard.size()) << "no sound reached the speakers";
+        const size_t block = RATE / 10;
+        size_t blocks = (heard.size() - first) / block;
+        EXPECT_GE(blocks, 20u) << "less than two seconds of sound";
+        for (size_t index = 0; index < blocks; ++index) {
+            test_support::ToneMeasure measure =
+                test_support::MeasureTone(heard, first + index * block, block, RATE, TONE_FREQUENCY);
+            SCOPED_TRACE("block at " + std::to_string(index * 100) + " ms");
+            EXPECT_NEAR(measure.frequency, TONE_FREQUENCY, 30);
+            EXPECT_GT(measure.rms, TONE_RMS / 1.4);
+            EXPECT_LT(measure.rms, TONE_RMS * 1.4);
+            EXPECT_GT(measure.purity, 0.8);
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramPassthroughTest, testing::ValuesIn(test_support::AllSoundServers()),
+                         test_support::SoundServerName());
 
 }  // namespace

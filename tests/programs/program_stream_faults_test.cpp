@@ -1,5 +1,5 @@
-// The built program on a private sound server that breaks while sound flows: the microphone
-// taken away, the server killed. The program neither crashes nor writes anything more on
+// The built program on a private sound server, PulseAudio and PipeWire, that breaks while sound
+// flows: the microphone taken away, the server killed. The program neither crashes nor writes anything more on
 // standard output; it says on standard error why the sound stopped, starts the sound again
 // when the device or the server is back, and a key still ends it with status 0 and the
 // terminal as it was.
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "expected_console_text.h"
-#include "private_pulse.h"
+#include "private_sound_server.h"
 #include "program_session.h"
 #include "pty_process.h"
 #include "scripted_devices.h"
@@ -26,7 +26,7 @@ using test_support::kPromptLine;
 using test_support::PtyProcess;
 
 const int RATE = 48000;
-// The sound server's own tone generator plays at half of full scale.
+// The tone is played at half of full scale.
 const int HEARD_LEVEL = static_cast<int>(0.5 * 32767 / std::sqrt(2.0) / 4);
 
 const std::string CAPTURE_DEVICE = "Front Mic (IDT High Definition Audio CODEC)";
@@ -42,24 +42,24 @@ size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-class ProgramStreamFaultTest : public testing::Test {
+class ProgramStreamFaultTest : public testing::TestWithParam<test_support::SoundServerKind> {
 protected:
     void SetUp() override {
         PlayTone();
-        test_support::PtyOptions options = test_support::PulseProgramOptions(devices_, pulse_);
+        test_support::PtyOptions options = test_support::SoundServerProgramOptions(devices_, *server_);
         program_ = std::make_unique<PtyProcess>(std::vector<std::string>{AUDIO_PASSTHROUGH_PATH}, options);
         ASSERT_TRUE(program_->WaitForStdout(kPromptLine)) << program_->StandardOutput() << program_->TerminalOutput();
         ASSERT_TRUE(SpeakersPlayTheTone());
     }
 
-    // The tone comes from within the server, so that no client of the test can falter.
-    void PlayTone() { ASSERT_EQ(pulse_.Pactl({"load-module", "module-sine", "sink=feed", "frequency=1000"}), 0); }
+    // Played so that no client of the test can falter (see PlayTone).
+    void PlayTone() { ASSERT_TRUE(server_->PlayTone("feed", 1000)); }
 
     // A fresh recording of the speakers hears the tone within a bounded time; the program's
     // output is read meanwhile.
     bool SpeakersPlayTheTone() {
         std::string path = devices_.FileNamed("speakers-" + std::to_string(++recordings_) + ".raw");
-        test_support::ServerRecorder recorder("speakers.monitor", path, pulse_.Environment(), RATE);
+        test_support::ServerRecorder recorder("speakers.monitor", path, server_->Environment(), RATE);
         auto deadline = std::chrono::steady_clock::now() + test_support::kGenerousWait;
         while (std::chrono::steady_clock::now() < deadline) {
             test_support::Samples heard = test_support::ReadSamples(path);
@@ -71,7 +71,7 @@ protected:
 
     std::string CaptureModule() const {
         std::string modules;
-        pulse_.Pactl({"list", "short", "modules"}, &modules);
+        server_->Pactl({"list", "short", "modules"}, &modules);
         size_t remap = modules.find("module-remap-source");
         if (remap == std::string::npos) return "";
         std::string line = modules.substr(modules.rfind('\n', remap) + 1);
@@ -87,30 +87,30 @@ protected:
         EXPECT_TRUE(test_support::SameModes(program_->TerminalModes(), program_->InitialModes()));
     }
 
-    test_support::PrivatePulse pulse_;
+    std::unique_ptr<test_support::PrivateSoundServer> server_ = test_support::StartSoundServer(GetParam());
     test_support::ScriptedDevices devices_;
     std::unique_ptr<PtyProcess> program_;
     int recordings_ = 0;
 };
 
-TEST_F(ProgramStreamFaultTest, MicrophoneTakenAwayStopsTheSoundAndItsReturnStartsItAgain) {
+TEST_P(ProgramStreamFaultTest, MicrophoneTakenAwayStopsTheSoundAndItsReturnStartsItAgain) {
     std::string module = CaptureModule();
     ASSERT_FALSE(module.empty());
-    ASSERT_EQ(pulse_.Pactl({"unload-module", module}), 0);
+    ASSERT_EQ(server_->Pactl({"unload-module", module}), 0);
     ASSERT_TRUE(program_->WaitFor(STOPPED + CAPTURE_DEVICE + " was removed\r\n")) << program_->TerminalOutput();
 
-    ASSERT_EQ(pulse_.Pactl({"load-module", "module-remap-source", CAPTURE_MODULE_ARGUMENTS}), 0);
+    ASSERT_EQ(server_->Pactl({"load-module", "module-remap-source", CAPTURE_MODULE_ARGUMENTS}), 0);
     ASSERT_TRUE(program_->WaitFor(RESUMED + "\r\n")) << program_->TerminalOutput();
     EXPECT_TRUE(SpeakersPlayTheTone());
     EXPECT_EQ(Count(program_->TerminalOutput(), "audio-passthrough: "), 2u) << program_->TerminalOutput();
     ExpectAKeyEndsTheRun();
 }
 
-TEST_F(ProgramStreamFaultTest, ServerKilledStopsTheSoundAndItsRestartStartsItAgain) {
-    pulse_.Kill();
+TEST_P(ProgramStreamFaultTest, ServerKilledStopsTheSoundAndItsRestartStartsItAgain) {
+    server_->Kill();
     ASSERT_TRUE(program_->WaitFor(STOPPED)) << program_->TerminalOutput();
     program_->Pump(1s);
-    pulse_.Start();
+    server_->Start();
     PlayTone();
     ASSERT_TRUE(program_->WaitFor(RESUMED + "\r\n")) << program_->TerminalOutput();
     EXPECT_TRUE(SpeakersPlayTheTone());
@@ -118,13 +118,16 @@ TEST_F(ProgramStreamFaultTest, ServerKilledStopsTheSoundAndItsRestartStartsItAga
     ExpectAKeyEndsTheRun();
 }
 
-TEST_F(ProgramStreamFaultTest, ServerThatStaysAwayLeavesTheProgramWaitingForItsKey) {
-    pulse_.Kill();
+TEST_P(ProgramStreamFaultTest, ServerThatStaysAwayLeavesTheProgramWaitingForItsKey) {
+    server_->Kill();
     ASSERT_TRUE(program_->WaitFor(STOPPED)) << program_->TerminalOutput();
     // Long enough for several attempts to find the devices again.
     program_->Pump(3s);
     EXPECT_EQ(Count(program_->TerminalOutput(), "audio-passthrough: "), 1u) << program_->TerminalOutput();
     ExpectAKeyEndsTheRun();
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramStreamFaultTest, testing::ValuesIn(test_support::AllSoundServers()),
+                         test_support::SoundServerName());
 
 }  // namespace

@@ -3,18 +3,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
 
+#include "socket_listening.h"
 #include "subprocess.h"
 
 namespace test_support {
@@ -24,20 +22,6 @@ namespace {
 constexpr auto kStartLimit = std::chrono::seconds(20);
 constexpr auto kStopLimit = std::chrono::seconds(5);
 
-// Whether the server listens on its socket yet; asked before pactl is, so that the wait for a
-// starting server does not fill standard error with pactl's refused connections.
-bool Listening(const std::string& socketPath) {
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (socketPath.size() >= sizeof address.sun_path) return true;
-    memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connection < 0) return true;
-    bool listening = connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(connection);
-    return listening;
-}
-
 std::string MakeDirectory() {
     char pattern[] = "/tmp/ap-pulse-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a directory for the sound server");
@@ -45,14 +29,6 @@ std::string MakeDirectory() {
 }
 
 }  // namespace
-
-std::string PrivatePulse::StandardDevices() {
-    return "load-module module-null-sink sink_name=feed sink_properties=device.description=Feed\n"
-           "load-module module-remap-source source_name=frontmic master=feed.monitor "
-           "source_properties=\"device.description='Front Mic (IDT High Definition Audio CODEC)'\"\n"
-           "load-module module-null-sink sink_name=speakers "
-           "sink_properties=\"device.description='Speakers/HP (IDT High Definition Audio CODEC)'\"\n";
-}
 
 PrivatePulse::PrivatePulse(std::string devicesScript) : directory_(MakeDirectory()) {
     socket_ = directory_ + "/native";
@@ -74,17 +50,9 @@ std::vector<std::string> PrivatePulse::Environment() const {
             "PULSE_STATE_PATH=" + directory_ + "/state", "PULSE_COOKIE=" + directory_ + "/cookie"};
 }
 
-void PrivatePulse::ApplyEnvironment() const {
-    for (const std::string& entry : Environment()) {
-        size_t equals = entry.find('=');
-        setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
-    }
-}
-
-int PrivatePulse::Pactl(const std::vector<std::string>& arguments, std::string* output) const {
-    std::vector<std::string> command = {"pactl"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return Run(command, Environment(), output);
+bool PrivatePulse::PlayTone(const std::string& sink, int frequency) {
+    std::string index;
+    return Pactl({"load-module", "module-sine", "sink=" + sink, "frequency=" + std::to_string(frequency)}, &index) == 0;
 }
 
 void PrivatePulse::Start() {

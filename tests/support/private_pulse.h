@@ -7,38 +7,29 @@
 #include <string>
 #include <vector>
 
+#include "private_sound_server.h"
+
 namespace test_support {
 
-class PrivatePulse {
+class PrivatePulse : public PrivateSoundServer {
 public:
-    // The program's two devices, as a desktop would name them, behind a sink that feeds the
-    // microphone: play into sink "feed" to be heard on "Front Mic (IDT High Definition Audio
-    // CODEC)" (source "frontmic"); what reaches "Speakers/HP (IDT High Definition Audio CODEC)"
-    // (sink "speakers") can be recorded from "speakers.monitor".
-    static std::string StandardDevices();
-
     // Starts the daemon with these script lines after its protocol module; throws
     // std::runtime_error when it does not answer within a bounded time.
     explicit PrivatePulse(std::string devicesScript = StandardDevices());
-    ~PrivatePulse();
+    ~PrivatePulse() override;
     PrivatePulse(const PrivatePulse&) = delete;
     PrivatePulse& operator=(const PrivatePulse&) = delete;
 
-    // "NAME=value" entries that point a client at this daemon.
-    std::vector<std::string> Environment() const;
-    // Points this process's own clients (in-process GStreamer elements) at the daemon.
-    void ApplyEnvironment() const;
-
-    // Runs pactl with these arguments against the daemon; returns its exit status.
-    int Pactl(const std::vector<std::string>& arguments, std::string* output = nullptr) const;
+    std::vector<std::string> Environment() const override;
+    // Through module-sine, within the daemon, so that no client of the test can falter.
+    bool PlayTone(const std::string& sink, int frequency) override;
+    std::string DeviceProviders() const override { return "pulsedeviceprovider"; }
 
     pid_t Pid() const { return pid_; }
     const std::string& Directory() const { return directory_; }
 
-    // Ends the daemon at once (SIGKILL), as a crash would; Start brings it back with the
-    // same socket and devices.
-    void Kill();
-    void Start();
+    void Kill() override;
+    void Start() override;
 
 private:
     void Stop();

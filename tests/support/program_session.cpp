@@ -15,12 +15,17 @@ std::vector<std::string> HeadlessProgramEnvironment() {
     };
 }
 
-PtyOptions PulseProgramOptions(const ScriptedDevices& devices, const PrivatePulse& pulse) {
+std::vector<std::string> SoundServerProgramEnvironment(const ScriptedDevices& devices, const PrivateSoundServer& server) {
+    std::vector<std::string> environment = HeadlessProgramEnvironment();
+    for (const std::string& entry : devices.Environment()) environment.push_back(entry);
+    environment.push_back("AUDIO_TEST_SHOWN_PROVIDERS=" + server.DeviceProviders());
+    for (const std::string& entry : server.Environment()) environment.push_back(entry);
+    return environment;
+}
+
+PtyOptions SoundServerProgramOptions(const ScriptedDevices& devices, const PrivateSoundServer& server) {
     PtyOptions options;
-    options.environment = HeadlessProgramEnvironment();
-    for (const std::string& entry : devices.Environment()) options.environment.push_back(entry);
-    options.environment.push_back("AUDIO_TEST_SHOWN_PROVIDERS=pulsedeviceprovider");
-    for (const std::string& entry : pulse.Environment()) options.environment.push_back(entry);
+    options.environment = SoundServerProgramEnvironment(devices, server);
     options.separateStdout = true;
     return options;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "private_pulse.h"
+#include "private_sound_server.h"
 #include "pty_process.h"
 #include "scripted_devices.h"
 
@@ -18,9 +18,13 @@ extern const char kTerminalBoxFooter[];
 // that brings its own sound server adds its variables after these.
 std::vector<std::string> HeadlessProgramEnvironment();
 
+// The environment of a run that sees a private sound server's devices, through the providers a
+// desktop on that server has, beside the scripted devices only.
+std::vector<std::string> SoundServerProgramEnvironment(const ScriptedDevices& devices, const PrivateSoundServer& server);
+
 // Options for a run on a private sound server: headless, the devices listed those of the
-// server's own provider and of the scripted devices, standard output kept apart from the terminal.
-PtyOptions PulseProgramOptions(const ScriptedDevices& devices, const PrivatePulse& pulse);
+// server's own providers and of the scripted devices, standard output kept apart from the terminal.
+PtyOptions SoundServerProgramOptions(const ScriptedDevices& devices, const PrivateSoundServer& server);
 
 // Answers each error box that appears on the terminal with Enter, until text appears on the
 // terminal or on the separate standard output. False on time-out.

@@ -9,9 +9,9 @@
 namespace test_support {
 
 ServerRecorder::ServerRecorder(const std::string& source, const std::string& path,
-                               const std::vector<std::string>& environment, int rate)
+                               const std::vector<std::string>& environment, int rate, int channels)
     : pid_(Spawn({"parec", "--device=" + source, "--raw", "--format=s16le", "--rate=" + std::to_string(rate),
-                  "--channels=1", "--latency-msec=20", path},
+                  "--channels=" + std::to_string(channels), "--latency-msec=20", path},
                  environment)) {}
 
 ServerRecorder::~ServerRecorder() { Stop(); }

@@ -1,5 +1,5 @@
-// A recorder on one of a sound server's sources (parec), writing raw mono 16-bit samples to a
-// file, stopped by its process id.
+// A recorder on one of a sound server's sources (parec), writing raw 16-bit samples to a file
+// (mono unless asked, interleaved otherwise), stopped by its process id.
 #pragma once
 
 #include <sys/types.h>
@@ -12,9 +12,10 @@ namespace test_support {
 class ServerRecorder {
 public:
     // Starts recording source (e.g. "speakers.monitor") into path, with the server's
-    // environment, at the rate given.
+    // environment, at the rate given. A mono recording is the server's own mix of the source's
+    // channels, which PipeWire and PulseAudio weigh differently: a level is read per channel.
     ServerRecorder(const std::string& source, const std::string& path, const std::vector<std::string>& environment,
-                   int rate);
+                   int rate, int channels = 1);
     ~ServerRecorder();
     ServerRecorder(const ServerRecorder&) = delete;
     ServerRecorder& operator=(const ServerRecorder&) = delete;
