@@ -19,6 +19,11 @@ std::string PrivateSoundServer::StandardDevices() {
 void PrivateSoundServer::ApplyEnvironment() const {
     for (const std::string& entry : Environment()) {
         size_t equals = entry.find('=');
+        // A name alone is a variable the server's clients must not have.
+        if (equals == std::string::npos) {
+            unsetenv(entry.c_str());
+            continue;
+        }
         setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
     }
 }
