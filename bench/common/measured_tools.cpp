@@ -83,9 +83,9 @@ void CommandChain::Stop() {
     reaped_.clear();
 }
 
-ServerModule::ServerModule(std::string name, const test_support::PrivatePulse& pulse,
+ServerModule::ServerModule(std::string name, const test_support::PrivateSoundServer& server,
                            std::vector<std::string> loadArguments)
-    : MeasuredTool(std::move(name)), pulse_(pulse), loadArguments_(std::move(loadArguments)) {}
+    : MeasuredTool(std::move(name)), server_(server), loadArguments_(std::move(loadArguments)) {}
 
 ServerModule::~ServerModule() { Stop(); }
 
@@ -93,12 +93,12 @@ void ServerModule::Start() {
     std::vector<std::string> command = {"load-module"};
     command.insert(command.end(), loadArguments_.begin(), loadArguments_.end());
     std::string output;
-    if (pulse_.Pactl(command, &output) != 0) throw std::runtime_error("the server does not load " + loadArguments_[0]);
+    if (server_.Pactl(command, &output) != 0) throw std::runtime_error("the server does not load " + loadArguments_[0]);
     index_ = output.substr(0, output.find_first_of("\r\n"));
 }
 
 void ServerModule::Stop() {
     if (index_.empty()) return;
-    pulse_.Pactl({"unload-module", index_});
+    server_.Pactl({"unload-module", index_});
     index_.clear();
 }

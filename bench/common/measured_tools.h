@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "private_pulse.h"
+#include "private_sound_server.h"
 
 class MeasuredTool {
 public:
@@ -56,7 +56,8 @@ private:
 
 class ServerModule : public MeasuredTool {
 public:
-    ServerModule(std::string name, const test_support::PrivatePulse& pulse, std::vector<std::string> loadArguments);
+    ServerModule(std::string name, const test_support::PrivateSoundServer& server,
+                 std::vector<std::string> loadArguments);
     ~ServerModule() override;
 
     void Start() override;
@@ -65,7 +66,7 @@ public:
     void Stop() override;
 
 private:
-    const test_support::PrivatePulse& pulse_;
+    const test_support::PrivateSoundServer& server_;
     std::vector<std::string> loadArguments_;
     std::string index_;
 };

@@ -10,22 +10,24 @@
 #include <atomic>
 #include <string>
 
-class SharedClockRecording {
+#include "two_channel_recording.h"
+
+class SharedClockRecording : public TwoChannelRecording {
 public:
     SharedClockRecording(const std::string& firstSource, const std::string& secondSource, int rate,
                          const std::string& path);
-    ~SharedClockRecording();
+    ~SharedClockRecording() override;
     SharedClockRecording(const SharedClockRecording&) = delete;
     SharedClockRecording& operator=(const SharedClockRecording&) = delete;
 
     // Starts and waits until sound is being written; throws std::runtime_error.
-    void Start();
+    void Start() override;
     // The pipeline's running time now, in seconds, the time base of the file's frames.
-    double Now() const;
+    double Now() const override;
     // Ends the file and stops; throws std::runtime_error when the file was not finished.
-    void Finish();
+    void Finish() override;
     // The running time of the file's first frame, in seconds.
-    double FirstFrameTime() const { return firstFrameTime_.load(); }
+    double FirstFrameTime() const override { return firstFrameTime_.load(); }
 
 private:
     static GstPadProbeReturn NoteFirstBuffer(GstPad* pad, GstPadProbeInfo* info, gpointer self);

@@ -12,6 +12,7 @@
 #include "fidelity_options.h"
 #include "fidelity_table.h"
 #include "interruption.h"
+#include "private_pipewire.h"
 #include "private_pulse.h"
 #include "subprocess.h"
 #include "table_text.h"
@@ -51,11 +52,40 @@ std::unique_ptr<MeasuredTool> PacatPair(int rate, const std::string& logs) {
         logs + "/pacat.log", false);
 }
 
+std::vector<pid_t> ServerPids(const test_support::PrivateSoundServer& server) {
+    if (auto* pipeWire = dynamic_cast<const test_support::PrivatePipeWire*>(&server)) return pipeWire->Pids();
+    return {dynamic_cast<const test_support::PrivatePulse&>(server).Pid()};
+}
+
+std::vector<std::unique_ptr<MeasuredTool>> Loopbacks(const FidelityOptions& options,
+                                                     const test_support::PrivateSoundServer& server,
+                                                     const std::string& logs) {
+    std::vector<std::unique_ptr<MeasuredTool>> loopbacks;
+    if (!options.pipeWire) {
+        loopbacks.push_back(std::make_unique<ServerModule>(
+            "module-loopback latency_msec=5", server,
+            std::vector<std::string>{"module-loopback", "source=frontmic", "sink=speakers", "latency_msec=5"}));
+        return loopbacks;
+    }
+    loopbacks.push_back(std::make_unique<CommandChain>(
+        "pw-loopback", std::vector<std::vector<std::string>>{{"pw-loopback", "-C", "frontmic", "-P", "speakers"}},
+        logs + "/pw-loopback.log", false));
+    loopbacks.push_back(std::make_unique<CommandChain>(
+        "pw-loopback -l 0",
+        std::vector<std::vector<std::string>>{{"pw-loopback", "-l", "0", "-C", "frontmic", "-P", "speakers"}},
+        logs + "/pw-loopback.log", false));
+    return loopbacks;
+}
+
 RateResults MeasureAtRate(const FidelityOptions& options, int rate, const std::string& work) {
-    test_support::PrivatePulse pulse(DevicesAt(rate));
-    pulse.ApplyEnvironment();
+    std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(
+        options.pipeWire ? test_support::SoundServerKind::PipeWire : test_support::SoundServerKind::PulseAudio,
+        DevicesAt(rate));
+    server->ApplyEnvironment();
     FidelitySetup setup;
-    setup.pulse = &pulse;
+    setup.server = server.get();
+    setup.serverPids = ServerPids(*server);
+    setup.inGraph = options.pipeWire;
     setup.track.rate = rate;
     setup.track.toneSeconds = options.toneSeconds;
     if (rate < 48000) setup.track.tonesHz.back() = 15000.3;
@@ -72,9 +102,7 @@ RateResults MeasureAtRate(const FidelityOptions& options, int rate, const std::s
     if (options.peers) {
         results.peers.push_back(MeasureSteady(*pacat, setup));
         results.pacatPair = 0;
-        ServerModule loopback("module-loopback latency_msec=5", pulse,
-                              {"module-loopback", "source=frontmic", "sink=speakers", "latency_msec=5"});
-        results.peers.push_back(MeasureSteady(loopback, setup));
+        for (auto& loopback : Loopbacks(options, *server, work)) results.peers.push_back(MeasureSteady(*loopback, setup));
     }
     if (options.starts > 0) {
         results.starts.push_back(MeasureStarts(ours, setup, options.starts));
@@ -102,7 +130,8 @@ void PrintRate(const RateResults& results, double toneSeconds) {
 int RunBench(const FidelityOptions& options) {
     std::string work = MakeWorkDirectory(options);
     std::cout << "Fidelity benchmark, " << RunFacts() << "\n"
-              << "private PulseAudio servers, each with its devices at one rate\n\n";
+              << (options.pipeWire ? "a private PipeWire with WirePlumber and pipewire-pulse, recorded inside its graph\n\n"
+                                   : "private PulseAudio servers, each with its devices at one rate\n\n");
     bool held = true;
     for (int rate : options.rates) {
         RateResults results = MeasureAtRate(options, rate, work);

@@ -5,12 +5,14 @@
 
 const char kFidelityUsage[] =
     "usage: fidelity-bench --program PATH [--seconds S] [--rates R,...] [--starts N] [--keep DIR] [--no-peers]\n"
+    "                      [--server pulseaudio|pipewire]\n"
     "  --program PATH  the built audio-passthrough to measure\n"
     "  --seconds S     how long each tone plays (default 5; the pitch is read from 2 s after the start)\n"
     "  --rates R,...   the devices' rates, one server each (default 48000,44100)\n"
     "  --starts N      starts with a tone already in the microphone (default 20)\n"
     "  --keep DIR      keep the recordings and logs in DIR\n"
-    "  --no-peers      measure the program alone (quick runs while tuning)\n";
+    "  --no-peers      measure the program alone (quick runs while tuning)\n"
+    "  --server NAME   pulseaudio (default) or pipewire, whose graph runs at 48000 Hz\n";
 
 namespace {
 
@@ -61,6 +63,12 @@ std::optional<FidelityOptions> ParseFidelityOptions(int argc, char** argv, std::
                 *error = "--starts needs a whole number";
                 return std::nullopt;
             }
+        } else if (word == "--server") {
+            if (value != "pulseaudio" && value != "pipewire") {
+                *error = "--server needs pulseaudio or pipewire";
+                return std::nullopt;
+            }
+            options.pipeWire = value == "pipewire";
         } else if (word == "--keep") {
             options.keepDirectory = value;
         } else {
@@ -68,6 +76,7 @@ std::optional<FidelityOptions> ParseFidelityOptions(int argc, char** argv, std::
             return std::nullopt;
         }
     }
+    if (options.pipeWire) options.rates = {48000};
     if (options.program.empty()) {
         *error = "--program is needed";
         return std::nullopt;

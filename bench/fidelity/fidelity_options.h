@@ -12,6 +12,7 @@ struct FidelityOptions {
     int starts = 20;
     std::optional<std::string> keepDirectory;  // where recordings and logs stay
     bool peers = true;
+    bool pipeWire = false;  // a private PipeWire, recorded inside its graph, in place of PulseAudio
 };
 
 // Returns no options, with a message in error, when the line is not understood.

@@ -3,14 +3,15 @@
 #include <cctype>
 #include <chrono>
 
+#include <memory>
+
 #include "child_processes.h"
+#include "graph_recording.h"
 #include "interruption.h"
 #include "shared_clock_recording.h"
 
 namespace {
 
-const char kMicrophone[] = "frontmic";
-const char kSpeakerMonitor[] = "speakers.monitor";
 // The steady part starts this long after the tool, past its start's own cost.
 constexpr double kSteadyAfterStart = 1;
 constexpr double kRecordingTail = 0.3;
@@ -38,6 +39,17 @@ std::string RecordingPath(const FidelitySetup& setup, const std::string& name) {
     return setup.workDirectory + "/" + FileNameFor(name) + "-" + std::to_string(setup.track.rate) + ".wav";
 }
 
+// The microphone on the first channel; on the second the speakers' monitor, or the microphone
+// again for the floor.
+std::unique_ptr<TwoChannelRecording> Recording(const FidelitySetup& setup, bool speakers, const std::string& path) {
+    if (setup.inGraph)
+        return std::make_unique<GraphRecording>(setup.server->Environment(), "frontmic:capture_FL",
+                                                speakers ? "speakers:monitor_FL" : "frontmic:capture_FL",
+                                                setup.track.rate, path);
+    return std::make_unique<SharedClockRecording>("frontmic", speakers ? "speakers.monitor" : "frontmic",
+                                                  setup.track.rate, path);
+}
+
 CommandChain Feeder(const FidelitySetup& setup, const std::string& path) {
     return CommandChain("feeder", {{"paplay", "--device=feed", path}}, setup.workDirectory + "/feeder.log", false);
 }
@@ -46,7 +58,8 @@ SteadyFigures Steady(MeasuredTool* tool, const std::string& name, const Fidelity
     SteadyFigures figures;
     figures.name = name;
     std::string path = RecordingPath(setup, name);
-    SharedClockRecording recording(kMicrophone, tool ? kSpeakerMonitor : kMicrophone, setup.track.rate, path);
+    std::unique_ptr<TwoChannelRecording> made = Recording(setup, tool != nullptr, path);
+    TwoChannelRecording& recording = *made;
     recording.Start();
     double toolStart = recording.Now();
     double toolStartSteady = SteadySeconds();
@@ -57,10 +70,10 @@ SteadyFigures Steady(MeasuredTool* tool, const std::string& name, const Fidelity
     feeder.Start();
     PauseFor(toolStart + kSteadyAfterStart - recording.Now());
     double windowStart = SteadySeconds();
-    double toolBefore = ProcessorSecondsOf(pids), serverBefore = ProcessorSeconds(setup.pulse->Pid());
+    double toolBefore = ProcessorSecondsOf(pids), serverBefore = ProcessorSecondsOf(setup.serverPids);
     PauseFor(feedStart + ToneTrackSeconds(setup.track) - recording.Now());
     double windowEnd = SteadySeconds();
-    double toolAfter = ProcessorSecondsOf(pids), serverAfter = ProcessorSeconds(setup.pulse->Pid());
+    double toolAfter = ProcessorSecondsOf(pids), serverAfter = ProcessorSecondsOf(setup.serverPids);
     PauseFor(kRecordingTail);
     feeder.AwaitEnd(kFeederLimit);
     if (tool) {
@@ -101,7 +114,8 @@ StartsFigures MeasureStarts(MeasuredTool& tool, const FidelitySetup& setup, int 
     std::string tonePath = setup.workDirectory + "/start-tone.wav";
     WriteWav(tonePath, PcmAudio{steady.rate, 1, MakeToneTrack(steady)});
     std::string path = RecordingPath(setup, "starts of " + tool.Name());
-    SharedClockRecording recording(kMicrophone, kSpeakerMonitor, steady.rate, path);
+    std::unique_ptr<TwoChannelRecording> made = Recording(setup, true, path);
+    TwoChannelRecording& recording = *made;
     recording.Start();
     CommandChain feeder = Feeder(setup, tonePath);
     feeder.Start();

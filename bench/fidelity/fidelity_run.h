@@ -9,11 +9,15 @@
 
 #include "fidelity_analysis.h"
 #include "measured_tools.h"
-#include "private_pulse.h"
+#include "private_sound_server.h"
 #include "tone_track.h"
 
 struct FidelitySetup {
-    const test_support::PrivatePulse* pulse = nullptr;
+    const test_support::PrivateSoundServer* server = nullptr;
+    // The processes whose processor time is the server's.
+    std::vector<pid_t> serverPids;
+    // On PipeWire: recorded inside the graph, by the ports of the microphone and the monitor.
+    bool inGraph = false;
     ToneTrackShape track;
     std::string trackPath;  // the track as a WAV file at the devices' rate
     std::string workDirectory;
