@@ -12,8 +12,8 @@
 #include "fidelity_options.h"
 #include "fidelity_table.h"
 #include "interruption.h"
-#include "private_pipewire.h"
 #include "private_pulse.h"
+#include "server_processes.h"
 #include "subprocess.h"
 #include "table_text.h"
 
@@ -52,11 +52,6 @@ std::unique_ptr<MeasuredTool> PacatPair(int rate, const std::string& logs) {
         logs + "/pacat.log", false);
 }
 
-std::vector<pid_t> ServerPids(const test_support::PrivateSoundServer& server) {
-    if (auto* pipeWire = dynamic_cast<const test_support::PrivatePipeWire*>(&server)) return pipeWire->Pids();
-    return {dynamic_cast<const test_support::PrivatePulse&>(server).Pid()};
-}
-
 std::vector<std::unique_ptr<MeasuredTool>> Loopbacks(const FidelityOptions& options,
                                                      const test_support::PrivateSoundServer& server,
                                                      const std::string& logs) {
@@ -84,7 +79,7 @@ RateResults MeasureAtRate(const FidelityOptions& options, int rate, const std::s
     server->ApplyEnvironment();
     FidelitySetup setup;
     setup.server = server.get();
-    setup.serverPids = ServerPids(*server);
+    setup.serverPids = ServerProcesses(*server);
     setup.inGraph = options.pipeWire;
     setup.track.rate = rate;
     setup.track.toneSeconds = options.toneSeconds;

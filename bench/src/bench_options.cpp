@@ -3,12 +3,13 @@
 #include <cstdlib>
 
 const char kBenchUsage[] =
-    "usage: latency-bench --program PATH [--seconds S] [--seed N] [--keep DIR] [--no-peers]\n"
+    "usage: latency-bench --program PATH [--seconds S] [--seed N] [--keep DIR] [--no-peers] [--server NAME]\n"
     "  --program PATH  the built audio-passthrough to measure\n"
     "  --seconds S     how long clicks play for each tool (default 60; at least 20 clicks need 7)\n"
     "  --seed N        seed of the irregular click times (default 5)\n"
     "  --keep DIR      keep the recordings and logs in DIR\n"
-    "  --no-peers      measure the program alone (quick runs while tuning)\n";
+    "  --no-peers      measure the program alone (quick runs while tuning)\n"
+    "  --server NAME   pulseaudio (default) or pipewire\n";
 
 std::optional<BenchOptions> ParseBenchOptions(int argc, char** argv, std::string* error) {
     BenchOptions options;
@@ -38,6 +39,12 @@ std::optional<BenchOptions> ParseBenchOptions(int argc, char** argv, std::string
                 *error = "--seed needs a whole number";
                 return std::nullopt;
             }
+        } else if (word == "--server") {
+            if (value != "pulseaudio" && value != "pipewire") {
+                *error = "--server needs pulseaudio or pipewire";
+                return std::nullopt;
+            }
+            options.pipeWire = value == "pipewire";
         } else if (word == "--keep") {
             options.keepDirectory = value;
         } else {

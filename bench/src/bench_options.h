@@ -10,6 +10,7 @@ struct BenchOptions {
     unsigned seed = 5;
     std::optional<std::string> keepDirectory;  // where recordings and logs stay
     bool peers = true;            // off: the program alone, for quick tuning runs
+    bool pipeWire = false;        // a private PipeWire, recorded inside its graph, in place of PulseAudio
 };
 
 // Returns no options, with a message in error, when the line is not understood.

@@ -13,7 +13,8 @@
 #include "click_track.h"
 #include "interruption.h"
 #include "measured_tools.h"
-#include "private_pulse.h"
+#include "private_sound_server.h"
+#include "server_processes.h"
 #include "result_table.h"
 #include "subprocess.h"
 #include "table_text.h"
@@ -31,18 +32,38 @@ std::string MakeWorkDirectory(const BenchOptions& options) {
     return pattern;
 }
 
-std::vector<std::unique_ptr<MeasuredTool>> Peers(const test_support::PrivatePulse& pulse, const std::string& logs) {
-    std::vector<std::unique_ptr<MeasuredTool>> peers;
-    peers.push_back(std::make_unique<ServerModule>("module-loopback (default)", pulse,
-                                                   std::vector<std::string>{"module-loopback", "source=frontmic", "sink=speakers"}));
-    peers.push_back(std::make_unique<ServerModule>(
-        "module-loopback latency_msec=5", pulse,
-        std::vector<std::string>{"module-loopback", "source=frontmic", "sink=speakers", "latency_msec=5"}));
-    peers.push_back(std::make_unique<CommandChain>(
+std::unique_ptr<MeasuredTool> PacatPair(const std::string& logs) {
+    return std::make_unique<CommandChain>(
         "pacat -r | pacat -p --latency-msec=5",
         std::vector<std::vector<std::string>>{{"pacat", "-r", "--latency-msec=5", "--device=frontmic"},
                                               {"pacat", "-p", "--latency-msec=5", "--device=speakers"}},
-        logs + "/pacat.log", false));
+        logs + "/pacat.log", false);
+}
+
+// The peers in the order of the table; *pacat is where the pacat pair is, whose processor
+// time ours is held to.
+std::vector<std::unique_ptr<MeasuredTool>> Peers(const test_support::PrivateSoundServer& server, bool pipeWire,
+                                                 const std::string& logs, size_t* pacat) {
+    std::vector<std::unique_ptr<MeasuredTool>> peers;
+    if (pipeWire) {
+        *pacat = peers.size();
+        peers.push_back(PacatPair(logs));
+        peers.push_back(std::make_unique<CommandChain>(
+            "pw-loopback", std::vector<std::vector<std::string>>{{"pw-loopback", "-C", "frontmic", "-P", "speakers"}},
+            logs + "/pw-loopback.log", false));
+        peers.push_back(std::make_unique<CommandChain>(
+            "pw-loopback -l 0",
+            std::vector<std::vector<std::string>>{{"pw-loopback", "-l", "0", "-C", "frontmic", "-P", "speakers"}},
+            logs + "/pw-loopback.log", false));
+        return peers;
+    }
+    peers.push_back(std::make_unique<ServerModule>("module-loopback (default)", server,
+                                                   std::vector<std::string>{"module-loopback", "source=frontmic", "sink=speakers"}));
+    peers.push_back(std::make_unique<ServerModule>(
+        "module-loopback latency_msec=5", server,
+        std::vector<std::string>{"module-loopback", "source=frontmic", "sink=speakers", "latency_msec=5"}));
+    *pacat = peers.size();
+    peers.push_back(PacatPair(logs));
     peers.push_back(std::make_unique<CommandChain>(
         "gst-launch-1.0 pulsesrc ! queue ! pulsesink",
         std::vector<std::vector<std::string>>{
@@ -51,19 +72,22 @@ std::vector<std::unique_ptr<MeasuredTool>> Peers(const test_support::PrivatePuls
     return peers;
 }
 
-constexpr size_t kPacatPeer = 2;
-
 int RunBench(const BenchOptions& options) {
     std::string work = MakeWorkDirectory(options);
-    test_support::PrivatePulse pulse;
-    pulse.ApplyEnvironment();
+    std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(
+        options.pipeWire ? test_support::SoundServerKind::PipeWire : test_support::SoundServerKind::PulseAudio);
+    server->ApplyEnvironment();
     BenchSetup setup;
-    setup.pulse = &pulse;
+    setup.server = server.get();
+    setup.serverPids = ServerProcesses(*server);
+    setup.inGraph = options.pipeWire;
+    // PipeWire's graph runs at 48 kHz: the recording inside it takes that rate.
+    if (options.pipeWire) setup.shape.rate = 48000;
     setup.shape.clicksSeconds = options.clicksSeconds;
     setup.shape.seed = options.seed;
     setup.workDirectory = work;
-    setup.microphone = "frontmic";
-    setup.speakerMonitor = "speakers.monitor";
+    setup.microphone = options.pipeWire ? "frontmic:capture_FL" : "frontmic";
+    setup.speakerMonitor = options.pipeWire ? "speakers:monitor_FL" : "speakers.monitor";
     setup.trackPath = work + "/clicks.wav";
     ClickTrack track = MakeClickTrack(setup.shape);
     setup.clicksPlayed = track.clickStarts.size();
@@ -71,15 +95,18 @@ int RunBench(const BenchOptions& options) {
 
     std::cout << "Latency benchmark, " << RunFacts() << "\n"
               << setup.clicksPlayed << " clicks at irregular times over " << options.clicksSeconds
-              << " s for each tool; private PulseAudio server, " << setup.shape.rate << " Hz\n\n";
+              << " s for each tool; "
+              << (options.pipeWire ? "private PipeWire, recorded inside its graph, " : "private PulseAudio server, ")
+              << setup.shape.rate << " Hz\n\n";
 
     BenchResults results;
     results.methodError = MeasureSameSourceTwice(setup);
     CommandChain ours("audio-passthrough (ours)", {{options.program}}, work + "/audio-passthrough.log", true);
     results.ours = MeasureTool(ours, setup);
     if (options.peers) {
-        for (auto& peer : Peers(pulse, work)) results.peers.push_back(MeasureTool(*peer, setup));
-        results.pacatPair = kPacatPeer;
+        size_t pacat = 0;
+        for (auto& peer : Peers(*server, options.pipeWire, work, &pacat)) results.peers.push_back(MeasureTool(*peer, setup));
+        results.pacatPair = pacat;
     }
 
     PrintTable(std::cout, results);

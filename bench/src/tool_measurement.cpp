@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <memory>
 
 #include "child_processes.h"
 #include "interruption.h"
+#include "graph_recording.h"
 #include "shared_clock_recording.h"
 
 namespace {
@@ -41,7 +43,12 @@ ToolFigures Measure(MeasuredTool* tool, const std::string& secondSource, const s
     ToolFigures figures;
     figures.name = name;
     std::string recordingPath = setup.workDirectory + "/" + FileNameFor(name) + ".wav";
-    SharedClockRecording recording(setup.microphone, secondSource, setup.shape.rate, recordingPath);
+    std::unique_ptr<TwoChannelRecording> made =
+        setup.inGraph ? std::unique_ptr<TwoChannelRecording>(std::make_unique<GraphRecording>(
+                            setup.server->Environment(), setup.microphone, secondSource, setup.shape.rate, recordingPath))
+                      : std::make_unique<SharedClockRecording>(setup.microphone, secondSource, setup.shape.rate,
+                                                               recordingPath);
+    TwoChannelRecording& recording = *made;
     recording.Start();
     CommandChain feeder("feeder", {{"paplay", "--device=feed", setup.trackPath}}, setup.workDirectory + "/feeder.log",
                         false);
@@ -55,10 +62,9 @@ ToolFigures Measure(MeasuredTool* tool, const std::string& secondSource, const s
         tool->Start();
     }
     std::vector<pid_t> pids = tool ? tool->Processes() : std::vector<pid_t>{};
-    pid_t server = setup.pulse->Pid();
     PauseFor(feedStart + setup.shape.leadInSeconds - kWindowBeforeClicks - recording.Now());
     double windowStart = SteadySeconds();
-    double toolBefore = ProcessorSecondsOf(pids), serverBefore = ProcessorSeconds(server);
+    double toolBefore = ProcessorSecondsOf(pids), serverBefore = ProcessorSecondsOf(setup.serverPids);
     double clicksEnd = feedStart + setup.shape.leadInSeconds + setup.shape.clicksSeconds;
     double resident = 0;
     while (recording.Now() < clicksEnd) {
@@ -66,7 +72,7 @@ ToolFigures Measure(MeasuredTool* tool, const std::string& secondSource, const s
         PauseFor(std::min(kMemorySampleSeconds, clicksEnd - recording.Now()));
     }
     double window = SteadySeconds() - windowStart;
-    double toolAfter = ProcessorSecondsOf(pids), serverAfter = ProcessorSeconds(server);
+    double toolAfter = ProcessorSecondsOf(pids), serverAfter = ProcessorSecondsOf(setup.serverPids);
     PauseFor(feedStart + TrackSeconds(setup.shape) + kRecordingTail - recording.Now());
     feeder.AwaitEnd(kFeederLimit);
     if (tool) {

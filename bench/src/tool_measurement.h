@@ -5,20 +5,24 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "click_track.h"
 #include "measured_tools.h"
-#include "private_pulse.h"
+#include "private_sound_server.h"
 #include "recording_analysis.h"
 
 struct BenchSetup {
-    const test_support::PrivatePulse* pulse = nullptr;
+    const test_support::PrivateSoundServer* server = nullptr;
+    std::vector<pid_t> serverPids;  // whose processor time is the server's
+    // On PipeWire: recorded inside the graph, microphone and speakerMonitor being ports.
+    bool inGraph = false;
     ClickTrackShape shape;
     size_t clicksPlayed = 0;
     std::string trackPath;
     std::string workDirectory;
-    std::string microphone;        // the source the tools take sound from
-    std::string speakerMonitor;    // the monitor of the sink they play to
+    std::string microphone;        // the source the tools take sound from (or its port)
+    std::string speakerMonitor;    // the monitor of the sink they play to (or its port)
 };
 
 struct ToolFigures {
