@@ -61,6 +61,8 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
     gst_util_set_object_arg(G_OBJECT(queue), "leaky", "downstream");
 }
 
-// Rate following: hold 12 ms, ease by 1.5e-3 a millisecond up to 0.2 %, each reading a fiftieth,
-// cut what is more than 5 ms over (docs/streaming.md).
-const RateFollowingSettings RENDER_RATE_FOLLOWING = {12, 1.5e-3, 2e-3, 0.02, 5};
+// Rate following: hold 12 ms; readings smoothed over 2 s, so that the swing of early and late
+// blocks moves the rate by a few parts a million only; 1e-4 a millisecond and 2.5e-6 a
+// millisecond-second learned, a loop damped critically that settles at the devices' ratio;
+// at most 0.2 %; cut what is more than 5 ms over (docs/streaming.md, bench/README.md).
+const RateFollowingSettings RENDER_RATE_FOLLOWING = {12, 2000, 1e-4, 2.5e-6, 2e-3, 5};

@@ -11,12 +11,13 @@ void ApplyCaptureQueueSettings(GstElement* queue);
 // The render device element, before it joins its filter.
 void ApplyRenderDeviceSettings(GstElement* device);
 
-// How the render device's sound follows what the device holds (rate_following.h).
+// How the render device's sound follows what the device holds (held_sound_follower.h).
 struct RateFollowingSettings {
-    double heldMs;            // what the device should hold
-    double changePerMs;       // change of rate for each millisecond held over or under that
-    double mostChange;        // the largest change of rate
-    double smoothingPerBlock; // the share of each new reading in the one followed
-    double cutAboveMs;        // held over by more than this, the excess is cut out instead
+    double heldMs;              // what the device should hold
+    double smoothingMs;         // the time over which readings are smoothed
+    double changePerMs;         // change of rate for each millisecond held over or under that
+    double learningPerMsSecond; // change learned for good for each millisecond over, a second
+    double mostChange;          // the largest change of rate
+    double cutAboveMs;          // held over by more than this, the excess is cut out instead
 };
 extern const RateFollowingSettings RENDER_RATE_FOLLOWING;
