@@ -3,26 +3,42 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The change learned for good, each second, for a millisecond over at a proportional change
+// of gain a millisecond: the pace that damps the loop critically. What the device holds moves
+// 1000 ms a second for a step of 1 apart, so the loop's own pace is 1000 gain a second.
+double LearningPerMsSecond(double gain) { return std::pow(1000 * gain / 2, 2) / 1000; }
+
+}  // namespace
+
 HeldSoundFollower::HeldSoundFollower(const RateFollowingSettings& settings)
     : settings_(settings), smoothedMs_(settings.heldMs), lastHeldMs_(settings.heldMs) {}
 
 void HeldSoundFollower::Restart() {
+    sinceStartMs_ = 0;
     smoothedMs_ = lastHeldMs_ = settings_.heldMs;
     readings_ = 0;
 }
 
 double HeldSoundFollower::Step(double heldMs, double sinceMs) {
+    sinceStartMs_ += sinceMs;
+    if (sinceStartMs_ <= settings_.startMs) return step_;
     lastHeldMs_ = heldMs;
     // The mean of the readings so far, until there are a smoothing time's worth of them.
     readings_ += 1;
     double share = std::max(1 / readings_, std::min(1.0, sinceMs / settings_.smoothingMs));
     smoothedMs_ += share * (heldMs - smoothedMs_);
     double overMs = smoothedMs_ - settings_.heldMs;
-    double learned = learnedChange_ + settings_.learningPerMsSecond * overMs * sinceMs / 1000;
-    double change = settings_.changePerMs * overMs + learned;
+    double beyondMs = std::copysign(std::max(0.0, std::fabs(overMs) - settings_.steadyBandMs), overMs);
+    double learned = learnedChange_ + (LearningPerMsSecond(settings_.changePerMs) * overMs +
+                                       LearningPerMsSecond(settings_.outsideChangePerMs) * beyondMs) *
+                                          sinceMs / 1000;
+    double change = settings_.changePerMs * overMs + settings_.outsideChangePerMs * beyondMs + learned;
     // While the change is at its bound the ratio is not learned further, or it would overshoot.
     if (std::fabs(change) <= settings_.mostChange) learnedChange_ = learned;
-    return 1 + std::clamp(change, -settings_.mostChange, settings_.mostChange);
+    step_ = 1 + std::clamp(change, -settings_.mostChange, settings_.mostChange);
+    return step_;
 }
 
 double HeldSoundFollower::ExcessMs() const {
@@ -30,8 +46,9 @@ double HeldSoundFollower::ExcessMs() const {
     return excess > settings_.cutAboveMs ? excess : 0;
 }
 
-// The smoothed reading loses the cut too, or it would go on easing the rate for what went.
+// The smoothed reading is held at no more than what is left, or it would go on easing the rate
+// for what went; readings from before a sudden excess are not taken down with it.
 void HeldSoundFollower::Cut(double cutMs) {
     lastHeldMs_ -= cutMs;
-    smoothedMs_ -= cutMs;
+    smoothedMs_ = std::min(smoothedMs_, lastHeldMs_);
 }

@@ -23,10 +23,12 @@ public:
 
 private:
     const RateFollowingSettings& settings_;
+    double sinceStartMs_ = 0;
     double smoothedMs_;
     double lastHeldMs_;
-    // The ratio learned: the integral part of the change.
-    double learnedChange_ = 0;
     // Readings smoothed since the start, so that the first are averaged and not taken alone.
     double readings_ = 0;
+    // The ratio learned: the integral part of the change.
+    double learnedChange_ = 0;
+    double step_ = 1;
 };

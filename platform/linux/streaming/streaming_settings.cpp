@@ -61,8 +61,9 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
     gst_util_set_object_arg(G_OBJECT(queue), "leaky", "downstream");
 }
 
-// Rate following: hold 12 ms; readings smoothed over 2 s, so that the swing of early and late
-// blocks moves the rate by a few parts a million only; 1e-4 a millisecond and 2.5e-6 a
-// millisecond-second learned, a loop damped critically that settles at the devices' ratio;
-// at most 0.2 %; cut what is more than 5 ms over (docs/streaming.md, bench/README.md).
-const RateFollowingSettings RENDER_RATE_FOLLOWING = {12, 2000, 1e-4, 2.5e-6, 2e-3, 5};
+// Rate following (docs/streaming.md, bench/README.md): hold 12 ms; the first 30 ms of readings
+// are the device's start, not its pace; readings smoothed over 4 s, for what the device holds
+// wanders by a millisecond or two over seconds. Within 3 ms of 12, 5e-6 a millisecond, so that
+// the wander moves the pitch by under 20 ppm; beyond, 1e-4 a millisecond more, so that devices
+// far apart are caught up in a few minutes. At most 0.2 %; more than 5 ms over is cut out.
+const RateFollowingSettings RENDER_RATE_FOLLOWING = {12, 30, 4000, 3, 5e-6, 1e-4, 2e-3, 5};

@@ -13,15 +13,18 @@ constexpr double BLOCK_MS = 5;
 constexpr int BLOCKS_A_SECOND = 200;
 
 // The render device and the capture device in a loop: each block brings BLOCK_MS of the
-// capture device's sound, which the render device plays in (1 + offset) times less time, and
-// the reading of what it holds swings as blocks come early and late (three early, one late).
+// capture device's sound, which the render device plays in (1 + offset) times less time. The
+// reading of what it holds swings as blocks come early and late (three early, one late) and
+// wanders by 1.5 ms over seconds, as a sound server's timing does.
 class DeviceLoop {
 public:
     DeviceLoop(double offset, double heldMs) : offset_(offset), heldMs_(heldMs) {}
 
     double Block(HeldSoundFollower& follower) {
         static const double SWING_MS[] = {-1.25, -1.25, -1.25, 3.75};
-        double step = follower.Step(heldMs_ + SWING_MS[block_++ % 4], BLOCK_MS);
+        double wanderMs = 1.5 * std::sin(2 * 3.14159265358979 * block_ / (7.0 * BLOCKS_A_SECOND));
+        double step = follower.Step(heldMs_ + SWING_MS[block_ % 4] + wanderMs, BLOCK_MS);
+        ++block_;
         heldMs_ += BLOCK_MS * ((1 + offset_) / step - 1);
         return step;
     }
@@ -34,56 +37,72 @@ private:
     long block_ = 0;
 };
 
+// A follower past the device's start, whose readings count.
+HeldSoundFollower Started() {
+    HeldSoundFollower follower(SETTINGS);
+    for (double ms = 0; ms <= SETTINGS.startMs; ms += BLOCK_MS) follower.Step(SETTINGS.heldMs, BLOCK_MS);
+    return follower;
+}
+
 double PartsPerMillion(double step, double offset) { return std::fabs(step - (1 + offset)) * 1e6; }
 
 // From the devices parting by up to 200 ppm the rate settles at their ratio within 20 ppm and
-// stays there; what the device holds stays near what it should on the way.
+// stays there; what the device holds stays within a few milliseconds of what it should.
 TEST(HeldSoundFollowerTest, TheRateSettlesAtTheDevicesRatioAndStays) {
     for (double offset : {2e-4, -2e-4, 5e-6, 0.0}) {
         HeldSoundFollower follower(SETTINGS);
         DeviceLoop loop(offset, SETTINGS.heldMs);
         double worstAfterSettling = 0, mostHeldAway = 0;
-        for (int block = 0; block < 240 * BLOCKS_A_SECOND; ++block) {
+        for (int block = 0; block < 400 * BLOCKS_A_SECOND; ++block) {
             double step = loop.Block(follower);
-            if (block >= 120 * BLOCKS_A_SECOND) worstAfterSettling = std::max(worstAfterSettling, PartsPerMillion(step, offset));
+            if (block >= 280 * BLOCKS_A_SECOND) worstAfterSettling = std::max(worstAfterSettling, PartsPerMillion(step, offset));
             mostHeldAway = std::max(mostHeldAway, std::fabs(loop.HeldMs() - SETTINGS.heldMs));
         }
         EXPECT_LT(worstAfterSettling, 20) << "offset " << offset;
-        EXPECT_LT(mostHeldAway, 3) << "offset " << offset;
+        EXPECT_LT(mostHeldAway, 6) << "offset " << offset;
     }
 }
 
-// Settled, the swing of early and late blocks barely moves the rate.
-TEST(HeldSoundFollowerTest, ASettledRateHoldsStillThroughTheSwingOfTheBlocks) {
-    HeldSoundFollower follower(SETTINGS);
-    DeviceLoop loop(5e-6, SETTINGS.heldMs);
-    double lowest = 2, highest = 0;
-    for (int block = 0; block < 60 * BLOCKS_A_SECOND; ++block) {
-        double step = loop.Block(follower);
-        if (block >= 2 * BLOCKS_A_SECOND) {
-            lowest = std::min(lowest, step);
-            highest = std::max(highest, step);
+// Devices a few parts a million apart, as most are, keep the pitch within 20 ppm from the
+// start, through the swing of early and late blocks and the wander of the readings.
+TEST(HeldSoundFollowerTest, ThePitchHoldsStillFromTheStart) {
+    for (double startMs : {SETTINGS.heldMs, SETTINGS.heldMs - 2.5}) {
+        HeldSoundFollower follower(SETTINGS);
+        DeviceLoop loop(5e-6, startMs);
+        double worst = 0;
+        for (int block = 0; block < 120 * BLOCKS_A_SECOND; ++block) {
+            double step = loop.Block(follower);
+            if (block >= 2 * BLOCKS_A_SECOND) worst = std::max(worst, PartsPerMillion(step, 5e-6));
         }
+        EXPECT_LT(worst, 20) << "starting at " << startMs << " ms";
     }
-    EXPECT_LT((highest - lowest) * 1e6, 10);
 }
 
-// A block lost (5 ms less held) is made up without hunting: what the device holds comes back
-// and does not swing past what it should by more than a fifth of the loss.
+// A block lost (5 ms less held) or one come twice is made up without hunting: what the device
+// holds swings past what it should once at most, by less than the step, and is back within
+// the steady band for good.
 TEST(HeldSoundFollowerTest, AStepInWhatIsHeldIsTakenOutWithoutHunting) {
-    for (double lostMs : {5.0, -4.0}) {
+    for (double lostMs : {5.0, -5.0}) {
         HeldSoundFollower follower(SETTINGS);
         DeviceLoop loop(5e-6, SETTINGS.heldMs);
         for (int block = 0; block < 30 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
         loop.Lose(lostMs);
-        double overshoot = 0;
-        for (int block = 0; block < 90 * BLOCKS_A_SECOND; ++block) {
+        double overshoot = 0, awayAtTheEnd = 0;
+        int swingsPast = 0, side = -1;
+        for (int block = 0; block < 600 * BLOCKS_A_SECOND; ++block) {
             loop.Block(follower);
             double pastMs = (loop.HeldMs() - SETTINGS.heldMs) * (lostMs > 0 ? 1 : -1);
             overshoot = std::max(overshoot, pastMs);
+            // A swing counts once it is half a millisecond past, either way.
+            if (pastMs * side < -0.5) {
+                side = -side;
+                ++swingsPast;
+            }
+            if (block >= 300 * BLOCKS_A_SECOND) awayAtTheEnd = std::max(awayAtTheEnd, std::fabs(pastMs));
         }
-        EXPECT_LT(overshoot, std::fabs(lostMs) / 5) << "lost " << lostMs;
-        EXPECT_NEAR(loop.HeldMs(), SETTINGS.heldMs, 0.2) << "lost " << lostMs;
+        EXPECT_LE(swingsPast, 1) << "lost " << lostMs;
+        EXPECT_LT(overshoot, std::fabs(lostMs)) << "lost " << lostMs;
+        EXPECT_LT(awayAtTheEnd, SETTINGS.steadyBandMs) << "lost " << lostMs;
     }
 }
 
@@ -96,14 +115,15 @@ TEST(HeldSoundFollowerTest, TheChangeIsBounded) {
     }
 }
 
-// A device that starts again keeps the ratio learned, and its first readings are averaged
-// instead of one of them being taken alone.
+// A device that starts again keeps the ratio learned; what its clock says in its first
+// moments is not taken, and its first readings after are averaged, not taken alone.
 TEST(HeldSoundFollowerTest, RestartKeepsTheRatioAndAveragesTheFirstReadings) {
     HeldSoundFollower follower(SETTINGS);
     DeviceLoop loop(2e-4, SETTINGS.heldMs);
-    for (int block = 0; block < 240 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
+    for (int block = 0; block < 400 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
     follower.Restart();
-    double step = 1;
+    double step = follower.Step(SETTINGS.heldMs - 14, BLOCK_MS);
+    EXPECT_LT(PartsPerMillion(step, 2e-4), 20);
     for (int block = 0; block < 40; ++block) step = follower.Step(SETTINGS.heldMs + (block % 2 ? 2.5 : -2.5), BLOCK_MS);
     EXPECT_LT(PartsPerMillion(step, 2e-4), 20);
 }
@@ -120,7 +140,7 @@ TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatShouldBeHeld
                  {SETTINGS.heldMs + 20, 20},
                  {SETTINGS.heldMs - 30, 0}};
     for (const Case& c : cases) {
-        HeldSoundFollower follower(SETTINGS);
+        HeldSoundFollower follower = Started();
         follower.Step(c.heldMs, BLOCK_MS);
         EXPECT_DOUBLE_EQ(follower.ExcessMs(), c.excessMs) << "held " << c.heldMs << " ms";
     }
@@ -129,7 +149,7 @@ TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatShouldBeHeld
 // After a cut the device is taken to hold what is left: nothing more to cut, and the rate
 // is not eased for what already went.
 TEST(HeldSoundFollowerTest, ACutLeavesNothingToCutOrToEase) {
-    HeldSoundFollower follower(SETTINGS);
+    HeldSoundFollower follower = Started();
     follower.Step(SETTINGS.heldMs + 8, BLOCK_MS);
     follower.Cut(8);
     EXPECT_EQ(follower.ExcessMs(), 0);
@@ -138,7 +158,7 @@ TEST(HeldSoundFollowerTest, ACutLeavesNothingToCutOrToEase) {
 }
 
 TEST(HeldSoundFollowerTest, APartOfTheExcessCutLeavesTheRest) {
-    HeldSoundFollower follower(SETTINGS);
+    HeldSoundFollower follower = Started();
     follower.Step(SETTINGS.heldMs + 20, BLOCK_MS);
     follower.Cut(4);
     EXPECT_DOUBLE_EQ(follower.ExcessMs(), 16);
