@@ -41,10 +41,12 @@ void TakeFormat(RateFollowing* following, GstPad* pad) {
     }
 }
 
+enum class Reading { None, Start, Held };
+
 // What the device holds (ms): the sound written to it less what its clock says it played since
-// the stream started. False while that start is being taken.
-bool ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* heldMs) {
-    if (!device->provided_clock) return false;
+// the stream started. Start when the device starts (again) with this block.
+Reading ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* heldMs) {
+    if (!device->provided_clock) return Reading::None;
     GstClockTime played = gst_audio_clock_get_time(GST_AUDIO_CLOCK(device->provided_clock));
     guint64 written = device->next_sample;
     bool startingAgain = written == G_MAXUINT64 || written < following->lastWritten;
@@ -53,12 +55,12 @@ bool ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* heldMs
         following->playedAtStart = played;
         following->lastWritten = written == G_MAXUINT64 ? 0 : written;
         following->follower.Restart();
-        return false;
+        return Reading::Start;
     }
     following->lastWritten = written;
     double writtenMs = static_cast<double>(written) * 1000 / GST_AUDIO_INFO_RATE(&following->info);
     *heldMs = writtenMs - static_cast<double>(GST_CLOCK_DIFF(following->playedAtStart, played)) / GST_MSECOND;
-    return true;
+    return Reading::Held;
 }
 
 // The fade across the join of a cut, and so the shortest cut (ms): a period of a tone of
@@ -73,8 +75,9 @@ size_t FramesIn(double ms, const GstAudioInfo& info) {
     return static_cast<size_t>(ms * GST_AUDIO_INFO_RATE(&info) / 1000);
 }
 
-// The block's sound, less what can be cut of the excess without a break, read at the step.
-GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames) {
+// The block's sound, less what can be cut of the excess without a break, read at the step,
+// leadFrames of silence ahead of it.
+GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames, size_t leadFrames) {
     const GstAudioInfo& info = following->info;
     GstMapInfo in;
     if (!gst_buffer_map(block, &in, GST_MAP_READ)) return nullptr;
@@ -90,7 +93,8 @@ GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames) 
         if (cut > 0) following->follower.Cut(MsIn(cut, info));
         kept = &following->afterCut;
     }
-    following->resampled.clear();
+    following->resampled.assign(leadFrames * static_cast<size_t>(GST_AUDIO_INFO_BPF(&info)), 0);
+    gst_audio_format_info_fill_silence(info.finfo, following->resampled.data(), following->resampled.size());
     following->resampler->Resample(kept->data(), kept->size() / channels, following->step, &following->resampled);
     gsize size = following->resampled.size();
     GstBuffer* out = gst_buffer_new_allocate(nullptr, size, nullptr);
@@ -108,11 +112,11 @@ GstPadProbeReturn FollowRate(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
     GstBuffer* block = GST_PAD_PROBE_INFO_BUFFER(info);
     size_t frames = gst_buffer_get_size(block) / static_cast<size_t>(GST_AUDIO_INFO_BPF(&following->info));
     GstHolder<GstElement> device(gst_pad_get_parent_element(pad));
-    double heldMs;
-    if (device && ReadHeld(following, GST_AUDIO_BASE_SINK(device.get()), &heldMs)) {
-        following->step = following->follower.Step(heldMs, MsIn(frames, following->info));
-    }
-    GstBuffer* resampled = Resampled(following, block, frames);
+    double heldMs = 0;
+    Reading reading = device ? ReadHeld(following, GST_AUDIO_BASE_SINK(device.get()), &heldMs) : Reading::None;
+    if (reading == Reading::Held) following->step = following->follower.Step(heldMs, MsIn(frames, following->info));
+    size_t leadFrames = reading == Reading::Start ? FramesIn(RENDER_RATE_FOLLOWING.leadMs, following->info) : 0;
+    GstBuffer* resampled = Resampled(following, block, frames, leadFrames);
     if (!resampled) return GST_PAD_PROBE_OK;
     gst_buffer_unref(block);
     GST_PAD_PROBE_INFO_DATA(info) = resampled;

@@ -66,4 +66,7 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
 // wanders by a millisecond or two over seconds. Within 3 ms of 12, 5e-6 a millisecond, so that
 // the wander moves the pitch by under 20 ppm; beyond, 1e-4 a millisecond more, so that devices
 // far apart are caught up in a few minutes. At most 0.2 %; more than 5 ms over is cut out.
-const RateFollowingSettings RENDER_RATE_FOLLOWING = {12, 30, 4000, 3, 5e-6, 1e-4, 2e-3, 5};
+// A block's length (5 ms) of silence ahead of the first sound, so that a late second block
+// finds sound still there, not a gap; longer leads broke the tone where the lead's second
+// block ended (docs/streaming.md).
+const RateFollowingSettings RENDER_RATE_FOLLOWING = {12, 30, 4000, 3, 5e-6, 1e-4, 2e-3, 5, 5};

@@ -21,5 +21,6 @@ struct RateFollowingSettings {
     double outsideChangePerMs; // beyond it: the change added for each millisecond further
     double mostChange;         // the largest change of rate
     double cutAboveMs;         // held over by more than this, the excess is cut out instead
+    double leadMs;             // silence put ahead of the first sound when the device starts
 };
 extern const RateFollowingSettings RENDER_RATE_FOLLOWING;
