@@ -17,6 +17,8 @@ HeldSoundFollower::HeldSoundFollower(const RateFollowingSettings& settings)
 
 void HeldSoundFollower::Restart() {
     sinceStartMs_ = 0;
+    startPassed_ = false;
+    startExcessMs_ = 0;
     smoothedMs_ = lastHeldMs_ = settings_.heldMs;
     readings_ = 0;
 }
@@ -30,6 +32,8 @@ double HeldSoundFollower::Step(double heldMs, double sinceMs) {
     double share = std::max(1 / readings_, std::min(1.0, sinceMs / settings_.smoothingMs));
     smoothedMs_ += share * (heldMs - smoothedMs_);
     double overMs = smoothedMs_ - settings_.heldMs;
+    startExcessMs_ = !startPassed_ && sinceStartMs_ >= settings_.startCutAfterMs ? std::max(0.0, overMs) : 0;
+    startPassed_ = startPassed_ || sinceStartMs_ >= settings_.startCutAfterMs;
     double beyondMs = std::copysign(std::max(0.0, std::fabs(overMs) - settings_.steadyBandMs), overMs);
     double learned = learnedChange_ + (LearningPerMsSecond(settings_.changePerMs) * overMs +
                                        LearningPerMsSecond(settings_.outsideChangePerMs) * beyondMs) *
@@ -43,12 +47,18 @@ double HeldSoundFollower::Step(double heldMs, double sinceMs) {
 
 double HeldSoundFollower::ExcessMs() const {
     double excess = lastHeldMs_ - settings_.heldMs;
-    return excess > settings_.cutAboveMs ? excess : 0;
+    return std::max(startExcessMs_, excess > settings_.cutAboveMs ? excess : 0);
 }
 
-// The smoothed reading is held at no more than what is left, or it would go on easing the rate
-// for what went; readings from before a sudden excess are not taken down with it.
+// The smoothed reading loses what went, or it would go on easing the rate for it. The cut at
+// the end of the start takes it from readings that all held it; a cut of a sudden excess
+// holds it at no more than what is left, for the readings before the excess did not hold it.
 void HeldSoundFollower::Cut(double cutMs) {
     lastHeldMs_ -= cutMs;
-    smoothedMs_ = std::min(smoothedMs_, lastHeldMs_);
+    if (startExcessMs_ > 0) {
+        smoothedMs_ -= cutMs;
+        startExcessMs_ = std::max(0.0, startExcessMs_ - cutMs);
+    } else {
+        smoothedMs_ = std::min(smoothedMs_, lastHeldMs_);
+    }
 }

@@ -16,7 +16,8 @@ public:
     // reading of heldMs, sinceMs after the one before.
     double Step(double heldMs, double sinceMs);
     // How much more than it should the device held at the last reading, when that is more than
-    // a change of rate takes away in good time; 0 otherwise.
+    // a change of rate takes away in good time, or once the start is over, all that the
+    // readings so far say is over; 0 otherwise.
     double ExcessMs() const;
     // cutMs of sound were taken out before the device: it holds that much less.
     void Cut(double cutMs);
@@ -31,4 +32,7 @@ private:
     // The ratio learned: the integral part of the change.
     double learnedChange_ = 0;
     double step_ = 1;
+    bool startPassed_ = false;
+    // What the readings say is over, at the one reading that ends the start.
+    double startExcessMs_ = 0;
 };

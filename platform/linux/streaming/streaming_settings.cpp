@@ -68,5 +68,7 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
 // far apart are caught up in a few minutes. At most 0.2 %; more than 5 ms over is cut out.
 // A block's length (5 ms) of silence ahead of the first sound, so that a late second block
 // finds sound still there, not a gap; longer leads broke the tone where the lead's second
-// block ended (docs/streaming.md).
-const RateFollowingSettings RENDER_RATE_FOLLOWING = {12, 30, 4000, 3, 5e-6, 1e-4, 2e-3, 5, 5};
+// block ended (docs/streaming.md). A second after the start, its readings averaged, whatever the
+// device holds over 12 ms is cut out, the lead with it: the gentle rate would take minutes to
+// ease it (at 150 ms the early readings' bias left 2 ms to drift back).
+const RateFollowingSettings RENDER_RATE_FOLLOWING = {12, 30, 4000, 3, 5e-6, 1e-4, 2e-3, 5, 5, 1000};

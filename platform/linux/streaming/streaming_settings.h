@@ -22,5 +22,6 @@ struct RateFollowingSettings {
     double mostChange;         // the largest change of rate
     double cutAboveMs;         // held over by more than this, the excess is cut out instead
     double leadMs;             // silence put ahead of the first sound when the device starts
+    double startCutAfterMs;    // this long after the start, any excess is cut out, once
 };
 extern const RateFollowingSettings RENDER_RATE_FOLLOWING;

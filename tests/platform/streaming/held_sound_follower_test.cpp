@@ -37,10 +37,10 @@ private:
     long block_ = 0;
 };
 
-// A follower past the device's start, whose readings count.
+// A follower past the device's start and the cut that ends it.
 HeldSoundFollower Started() {
     HeldSoundFollower follower(SETTINGS);
-    for (double ms = 0; ms <= SETTINGS.startMs; ms += BLOCK_MS) follower.Step(SETTINGS.heldMs, BLOCK_MS);
+    for (double ms = 0; ms <= SETTINGS.startCutAfterMs; ms += BLOCK_MS) follower.Step(SETTINGS.heldMs, BLOCK_MS);
     return follower;
 }
 
@@ -155,6 +155,32 @@ TEST(HeldSoundFollowerTest, ACutLeavesNothingToCutOrToEase) {
     EXPECT_EQ(follower.ExcessMs(), 0);
     // Only what the one reading before the cut taught: well under a part a million.
     EXPECT_NEAR(follower.Step(SETTINGS.heldMs, BLOCK_MS), 1.0, 1e-6);
+}
+
+// What the device starts with over what it should hold (the lead of silence among it) is
+// offered for cutting once, when the start is over, though it is less than a cut needs
+// otherwise; cut, it is not eased as well.
+TEST(HeldSoundFollowerTest, TheStartsExcessIsOfferedOnceWhenTheStartIsOver) {
+    HeldSoundFollower follower(SETTINGS);
+    double overMs = SETTINGS.cutAboveMs - 1;
+    double ms = BLOCK_MS;
+    for (; ms < SETTINGS.startCutAfterMs; ms += BLOCK_MS) {
+        follower.Step(SETTINGS.heldMs + overMs, BLOCK_MS);
+        ASSERT_EQ(follower.ExcessMs(), 0) << ms << " ms after the start";
+    }
+    follower.Step(SETTINGS.heldMs + overMs, BLOCK_MS);
+    EXPECT_NEAR(follower.ExcessMs(), overMs, 1e-9);
+    follower.Cut(overMs);
+    double step = follower.Step(SETTINGS.heldMs, BLOCK_MS);
+    EXPECT_EQ(follower.ExcessMs(), 0);
+    EXPECT_NEAR(step, 1.0, 1e-6);
+}
+
+TEST(HeldSoundFollowerTest, AStartsExcessNotCutIsNotOfferedAgain) {
+    HeldSoundFollower follower(SETTINGS);
+    for (double ms = 0; ms <= SETTINGS.startCutAfterMs; ms += BLOCK_MS) follower.Step(SETTINGS.heldMs + 2, BLOCK_MS);
+    follower.Step(SETTINGS.heldMs + 2, BLOCK_MS);
+    EXPECT_EQ(follower.ExcessMs(), 0);
 }
 
 TEST(HeldSoundFollowerTest, APartOfTheExcessCutLeavesTheRest) {
