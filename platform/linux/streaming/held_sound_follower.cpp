@@ -13,27 +13,30 @@ double LearningPerMsSecond(double gain) { return std::pow(1000 * gain / 2, 2) / 
 }  // namespace
 
 HeldSoundFollower::HeldSoundFollower(const RateFollowingSettings& settings)
-    : settings_(settings), smoothedMs_(settings.heldMs), lastHeldMs_(settings.heldMs) {}
+    : settings_(settings), smoothedMs_(settings.heldMs) {}
 
 void HeldSoundFollower::Restart() {
     sinceStartMs_ = 0;
     startPassed_ = false;
     startExcessMs_ = 0;
-    smoothedMs_ = lastHeldMs_ = settings_.heldMs;
+    step_ = 1 + learnedChange_;
+    smoothedMs_ = settings_.heldMs;
     readings_ = 0;
 }
 
 double HeldSoundFollower::Step(double heldMs, double sinceMs) {
     sinceStartMs_ += sinceMs;
     if (sinceStartMs_ <= settings_.startMs) return step_;
-    lastHeldMs_ = heldMs;
     // The mean of the readings so far, until there are a smoothing time's worth of them.
     readings_ += 1;
     double share = std::max(1 / readings_, std::min(1.0, sinceMs / settings_.smoothingMs));
     smoothedMs_ += share * (heldMs - smoothedMs_);
     double overMs = smoothedMs_ - settings_.heldMs;
-    startExcessMs_ = !startPassed_ && sinceStartMs_ >= settings_.startCutAfterMs ? std::max(0.0, overMs) : 0;
-    startPassed_ = startPassed_ || sinceStartMs_ >= settings_.startCutAfterMs;
+    // Until the start is over its readings are only averaged: what it holds over is cut then,
+    // and is no sign of the devices' ratio.
+    if (sinceStartMs_ < settings_.startCutAfterMs) return step_;
+    startExcessMs_ = startPassed_ ? 0 : std::max(0.0, overMs);
+    startPassed_ = true;
     double beyondMs = std::copysign(std::max(0.0, std::fabs(overMs) - settings_.steadyBandMs), overMs);
     double learned = learnedChange_ + (LearningPerMsSecond(settings_.changePerMs) * overMs +
                                        LearningPerMsSecond(settings_.outsideChangePerMs) * beyondMs) *
@@ -45,20 +48,15 @@ double HeldSoundFollower::Step(double heldMs, double sinceMs) {
     return step_;
 }
 
+// By the smoothed reading: a single reading swings by 5 ms and wanders by as much again, and
+// cuts by it took out what the device did not hold.
 double HeldSoundFollower::ExcessMs() const {
-    double excess = lastHeldMs_ - settings_.heldMs;
+    double excess = smoothedMs_ - settings_.heldMs;
     return std::max(startExcessMs_, excess > settings_.cutAboveMs ? excess : 0);
 }
 
-// The smoothed reading loses what went, or it would go on easing the rate for it. The cut at
-// the end of the start takes it from readings that all held it; a cut of a sudden excess
-// holds it at no more than what is left, for the readings before the excess did not hold it.
+// The smoothed reading loses what went, or it would go on easing the rate for it.
 void HeldSoundFollower::Cut(double cutMs) {
-    lastHeldMs_ -= cutMs;
-    if (startExcessMs_ > 0) {
-        smoothedMs_ -= cutMs;
-        startExcessMs_ = std::max(0.0, startExcessMs_ - cutMs);
-    } else {
-        smoothedMs_ = std::min(smoothedMs_, lastHeldMs_);
-    }
+    smoothedMs_ -= cutMs;
+    startExcessMs_ = std::max(0.0, startExcessMs_ - cutMs);
 }

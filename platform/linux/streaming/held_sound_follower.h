@@ -15,9 +15,9 @@ public:
     // The step (above 1, fewer frames come out than go in, and the device holds less) after a
     // reading of heldMs, sinceMs after the one before.
     double Step(double heldMs, double sinceMs);
-    // How much more than it should the device held at the last reading, when that is more than
-    // a change of rate takes away in good time, or once the start is over, all that the
-    // readings so far say is over; 0 otherwise.
+    // How much more than it should the device holds by the smoothed readings, when that is
+    // more than a change of rate takes away in good time, or once the start is over, all that
+    // is over; 0 otherwise.
     double ExcessMs() const;
     // cutMs of sound were taken out before the device: it holds that much less.
     void Cut(double cutMs);
@@ -26,7 +26,6 @@ private:
     const RateFollowingSettings& settings_;
     double sinceStartMs_ = 0;
     double smoothedMs_;
-    double lastHeldMs_;
     // Readings smoothed since the start, so that the first are averaged and not taken alone.
     double readings_ = 0;
     // The ratio learned: the integral part of the change.

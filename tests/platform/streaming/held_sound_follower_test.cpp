@@ -128,7 +128,13 @@ TEST(HeldSoundFollowerTest, RestartKeepsTheRatioAndAveragesTheFirstReadings) {
     EXPECT_LT(PartsPerMillion(step, 2e-4), 20);
 }
 
-// Only an excess that the rate would take long to ease is offered for cutting, in full.
+// Readings of heldMs for ten smoothing times, by when the smoothed reading is theirs.
+void HeldForLong(HeldSoundFollower& follower, double heldMs) {
+    for (double ms = 0; ms < 10 * SETTINGS.smoothingMs; ms += BLOCK_MS) follower.Step(heldMs, BLOCK_MS);
+}
+
+// Only an excess that the rate would take long to ease is offered for cutting, in full; one
+// reading far over, as a late block's swing gives, is not.
 TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatShouldBeHeld) {
     double over = SETTINGS.cutAboveMs;
     struct Case {
@@ -141,20 +147,23 @@ TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatShouldBeHeld
                  {SETTINGS.heldMs - 30, 0}};
     for (const Case& c : cases) {
         HeldSoundFollower follower = Started();
-        follower.Step(c.heldMs, BLOCK_MS);
-        EXPECT_DOUBLE_EQ(follower.ExcessMs(), c.excessMs) << "held " << c.heldMs << " ms";
+        HeldForLong(follower, c.heldMs);
+        EXPECT_NEAR(follower.ExcessMs(), c.excessMs, 0.01) << "held " << c.heldMs << " ms";
     }
+    HeldSoundFollower follower = Started();
+    follower.Step(SETTINGS.heldMs + 20, BLOCK_MS);
+    EXPECT_EQ(follower.ExcessMs(), 0);
 }
 
-// After a cut the device is taken to hold what is left: nothing more to cut, and the rate
-// is not eased for what already went.
+// After a cut the device is taken to hold what is left: nothing more to cut, and the rate is
+// not eased for what already went (the step stays where the next reading keeps it).
 TEST(HeldSoundFollowerTest, ACutLeavesNothingToCutOrToEase) {
     HeldSoundFollower follower = Started();
-    follower.Step(SETTINGS.heldMs + 8, BLOCK_MS);
-    follower.Cut(8);
+    HeldForLong(follower, SETTINGS.heldMs + 8);
+    follower.Cut(follower.ExcessMs());
     EXPECT_EQ(follower.ExcessMs(), 0);
-    // Only what the one reading before the cut taught: well under a part a million.
-    EXPECT_NEAR(follower.Step(SETTINGS.heldMs, BLOCK_MS), 1.0, 1e-6);
+    double afterCut = follower.Step(SETTINGS.heldMs, BLOCK_MS);
+    EXPECT_NEAR(afterCut, follower.Step(SETTINGS.heldMs, BLOCK_MS), 1e-6);
 }
 
 // What the device starts with over what it should hold (the lead of silence among it) is
@@ -185,9 +194,9 @@ TEST(HeldSoundFollowerTest, AStartsExcessNotCutIsNotOfferedAgain) {
 
 TEST(HeldSoundFollowerTest, APartOfTheExcessCutLeavesTheRest) {
     HeldSoundFollower follower = Started();
-    follower.Step(SETTINGS.heldMs + 20, BLOCK_MS);
+    HeldForLong(follower, SETTINGS.heldMs + 20);
     follower.Cut(4);
-    EXPECT_DOUBLE_EQ(follower.ExcessMs(), 16);
+    EXPECT_NEAR(follower.ExcessMs(), 16, 0.01);
 }
 
 }  // namespace
