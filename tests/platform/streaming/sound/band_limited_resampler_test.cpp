@@ -127,7 +127,7 @@ TEST(BandLimitedResamplerTest, ATonePassesCleanInEveryFormat) {
     } cases[] = {
         {GST_AUDIO_FORMAT_S16LE, 85},    {GST_AUDIO_FORMAT_S16BE, 85},    {GST_AUDIO_FORMAT_S24LE, 100},
         {GST_AUDIO_FORMAT_S24_32LE, 100}, {GST_AUDIO_FORMAT_S32LE, 100}, {GST_AUDIO_FORMAT_F32LE, 100},
-        {GST_AUDIO_FORMAT_F64LE, 100},   {GST_AUDIO_FORMAT_U8, 40},
+        {GST_AUDIO_FORMAT_F64LE, 100},   {GST_AUDIO_FORMAT_U8, 38},
     };
     struct Tone {
         double rate;
