@@ -31,10 +31,10 @@ double HeldSoundFollower::Step(double heldMs, double sinceMs) {
     readings_ += 1;
     double share = std::max(1 / readings_, std::min(1.0, sinceMs / settings_.smoothingMs));
     smoothedMs_ += share * (heldMs - smoothedMs_);
-    double overMs = smoothedMs_ - settings_.heldMs;
     // Until the start is over its readings are only averaged: what it holds over is cut then,
     // and is no sign of the devices' ratio.
     if (sinceStartMs_ < settings_.startCutAfterMs) return step_;
+    double overMs = smoothedMs_ - settings_.heldMs;
     startExcessMs_ = startPassed_ ? 0 : std::max(0.0, overMs);
     startPassed_ = true;
     double beyondMs = std::copysign(std::max(0.0, std::fabs(overMs) - settings_.steadyBandMs), overMs);
