@@ -140,7 +140,8 @@ public:
         GstElement* neighbour =
             gst_element_factory_make(role == FilterRole::Capture ? "fakesink" : "audiotestsrc", nullptr);
         if (role == FilterRole::Render) g_object_set(neighbour, "is-live", TRUE, nullptr);
-        gst_bin_add_many(GST_BIN(pipeline_.get()), GST_ELEMENT(gst_object_ref(filter_->Bin())), neighbour, nullptr);
+        // The pipeline takes a reference of its own to the filter's bin, as a graph does.
+        gst_bin_add_many(GST_BIN(pipeline_.get()), GST_ELEMENT(filter_->Bin()), neighbour, nullptr);
         GstHolder<GstPad> pad(gst_element_get_static_pad(neighbour, role == FilterRole::Capture ? "sink" : "src"));
         EXPECT_EQ(role == FilterRole::Capture ? gst_pad_link(filter_->Pad(), pad.get()) : gst_pad_link(pad.get(), filter_->Pad()),
                   GST_PAD_LINK_OK);
