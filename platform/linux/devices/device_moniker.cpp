@@ -1,6 +1,7 @@
 #include "devices/device_moniker.h"
 
 #include "com/com_ptr.h"
+#include "devices/device_own_format.h"
 #include "devices/device_property_bag.h"
 
 DeviceMoniker::DeviceMoniker(GstDevice* device, FilterRole role)
@@ -18,8 +19,9 @@ HRESULT DeviceMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID riidResult, voi
     *ppvResult = nullptr;
     GstElement* element = gst_device_create_element(device_.get(), nullptr);
     if (!element) return E_DEVICE_NOT_CONNECTED;
+    GstCapsHolder format(DeviceOwnCaps(device_.get()));
     DeviceFilter* created = nullptr;
-    HRESULT hr = DeviceFilter::Create(element, role_, &created);
+    HRESULT hr = DeviceFilter::Create(element, role_, format.get(), &created);
     if (FAILED(hr)) return hr;
     ComPtr<DeviceFilter> filter = ComPtr<DeviceFilter>::Adopt(created);
     GCharHolder displayName(gst_device_get_display_name(device_.get()));

@@ -23,34 +23,47 @@ bool LinkChain(std::initializer_list<GstElement*> chain) {
     return true;
 }
 
+// An element of the chain, added to the bin; none when it cannot be made.
+GstElement* AddElement(GstBin* bin, const char* factory) {
+    GstElement* element = gst_element_factory_make(factory, nullptr);
+    if (element) gst_bin_add(bin, element);
+    return element;
+}
+
+// Links the elements in order, the device's stream held to the format the device runs at
+// where it is known, so that its sound server converts nothing.
+bool LinkChainAtFormat(GstBin* bin, GstElement* from, GstElement* to, GstCaps* deviceFormat) {
+    if (!deviceFormat) return LinkChain({from, to});
+    GstElement* filter = AddElement(bin, "capsfilter");
+    if (!filter) return false;
+    g_object_set(filter, "caps", deviceFormat, nullptr);
+    return LinkChain({from, filter, to});
+}
+
 // Builds the bin's inner chain and returns the pad the ghost pad stands for, or none.
 // The bin takes the device element first, so that it is freed with the bin on every path.
 // The queue gives the device a streaming thread of its own, so that it never waits while the
 // render device is full.
-GstPad* BuildCaptureChain(GstBin* bin, GstElement* device) {
+GstPad* BuildCaptureChain(GstBin* bin, GstElement* device, GstCaps* deviceFormat) {
     gst_bin_add(bin, device);
     ApplyCaptureDeviceSettings(device);
-    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    GstElement* queue = AddElement(bin, "queue");
     if (!queue) return nullptr;
-    gst_bin_add(bin, queue);
     ApplyCaptureQueueSettings(queue);
-    if (!LinkChain({device, queue})) return nullptr;
+    if (!LinkChainAtFormat(bin, device, queue, deviceFormat)) return nullptr;
     return gst_element_get_static_pad(queue, "src");
 }
 
-// The converters pass sound through untouched when the device takes the capture format.
-GstPad* BuildRenderChain(GstBin* bin, GstElement* device) {
+// The converters change the sound only where the two devices' formats differ, once.
+GstPad* BuildRenderChain(GstBin* bin, GstElement* device, GstCaps* deviceFormat) {
     gst_bin_add(bin, device);
     ApplyRenderDeviceSettings(device);
     OpenRenderDeviceWithFirstSound(device);
     FollowRenderDeviceRate(device);
-    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
-    if (!convert) return nullptr;
-    gst_bin_add(bin, convert);
-    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-    if (!resample) return nullptr;
-    gst_bin_add(bin, resample);
-    if (!LinkChain({convert, resample, device})) return nullptr;
+    GstElement* convert = AddElement(bin, "audioconvert");
+    GstElement* resample = AddElement(bin, "audioresample");
+    if (!convert || !resample) return nullptr;
+    if (!LinkChain({convert, resample}) || !LinkChainAtFormat(bin, resample, device, deviceFormat)) return nullptr;
     return gst_element_get_static_pad(convert, "sink");
 }
 
@@ -61,12 +74,13 @@ DeviceFilter::DeviceFilter(GstBin* bin, GstElement* deviceElement, GstPad* pad, 
 
 DeviceFilter::~DeviceFilter() { gst_element_set_state(GST_ELEMENT(bin_.get()), GST_STATE_NULL); }
 
-HRESULT DeviceFilter::Create(GstElement* deviceElement, FilterRole role, DeviceFilter** ppFilter) {
+HRESULT DeviceFilter::Create(GstElement* deviceElement, FilterRole role, GstCaps* deviceFormat,
+                             DeviceFilter** ppFilter) {
     *ppFilter = nullptr;
     if (!deviceElement) return E_POINTER;
     GstHolder<GstBin> bin(GST_BIN(gst_object_ref_sink(gst_bin_new(nullptr))));
-    GstPad* inner = role == FilterRole::Capture ? BuildCaptureChain(bin.get(), deviceElement)
-                                                 : BuildRenderChain(bin.get(), deviceElement);
+    GstPad* inner = role == FilterRole::Capture ? BuildCaptureChain(bin.get(), deviceElement, deviceFormat)
+                                                 : BuildRenderChain(bin.get(), deviceElement, deviceFormat);
     if (!inner) return E_FAIL;
     GstHolder<GstPad> target(inner);
     const char16_t* pinName = role == FilterRole::Capture ? CAPTURE_PIN_NAME : RENDER_PIN_NAME;

@@ -22,8 +22,9 @@ constexpr IID IID_DeviceFilter = {0x6E1C4C52, 0x2D7B, 0x4C0B, {0x9D, 0x0E, 0x6A,
 
 class DeviceFilter final : public ComObject<IBaseFilter> {
 public:
-    // Takes the device element (floating or owned) and builds the filter around it.
-    static HRESULT Create(GstElement* deviceElement, FilterRole role, DeviceFilter** ppFilter);
+    // Takes the device element (floating or owned) and builds the filter around it; its stream
+    // is held to deviceFormat (not taken) when there is one.
+    static HRESULT Create(GstElement* deviceElement, FilterRole role, GstCaps* deviceFormat, DeviceFilter** ppFilter);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** ppEnum) override;

@@ -1,6 +1,7 @@
 // Holders for GLib and GStreamer objects, so that no path leaks them.
 #pragma once
 
+#include <gst/audio/audio.h>
 #include <gst/gst.h>
 
 #include <memory>
@@ -23,3 +24,21 @@ struct GFreeDeleter {
 };
 
 using GCharHolder = std::unique_ptr<gchar, GFreeDeleter>;
+
+struct GstAudioResamplerFree {
+    void operator()(GstAudioResampler* resampler) const { gst_audio_resampler_free(resampler); }
+};
+
+using GstAudioResamplerHolder = std::unique_ptr<GstAudioResampler, GstAudioResamplerFree>;
+
+struct GstAudioConverterFree {
+    void operator()(GstAudioConverter* converter) const { gst_audio_converter_free(converter); }
+};
+
+using GstAudioConverterHolder = std::unique_ptr<GstAudioConverter, GstAudioConverterFree>;
+
+struct GstStructureFree {
+    void operator()(GstStructure* structure) const { gst_structure_free(structure); }
+};
+
+using GstStructureHolder = std::unique_ptr<GstStructure, GstStructureFree>;

@@ -2,52 +2,30 @@
 
 #include <gst/audio/audio.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <memory>
-#include <variant>
 #include <vector>
 
 #include "gst/debug_category.h"
 #include "gst/gst_holders.h"
-#include "streaming/sound/cubic_resampler.h"
+#include "streaming/held_sound_follower.h"
+#include "streaming/sound/band_limited_resampler.h"
 #include "streaming/sound/matching_cut.h"
 
-HeldSoundFollower::HeldSoundFollower(const RateFollowingSettings& settings)
-    : settings_(settings), heldMs_(settings.heldMs), lastHeldMs_(settings.heldMs) {}
-
-void HeldSoundFollower::Restart() { heldMs_ = lastHeldMs_ = settings_.heldMs; }
-
-double HeldSoundFollower::Step(double heldMs) {
-    lastHeldMs_ = heldMs;
-    heldMs_ += settings_.smoothingPerBlock * (heldMs - heldMs_);
-    double change = settings_.changePerMs * (heldMs_ - settings_.heldMs);
-    return 1 + std::clamp(change, -settings_.mostChange, settings_.mostChange);
-}
-
-double HeldSoundFollower::ExcessMs() const {
-    double excess = lastHeldMs_ - settings_.heldMs;
-    return excess > settings_.cutAboveMs ? excess : 0;
-}
-
-// The smoothed reading starts again from what is left, or it would go on easing the rate
-// for what was cut.
-void HeldSoundFollower::Cut(double cutMs) { heldMs_ = lastHeldMs_ -= cutMs; }
-
 namespace {
-
-// None for a format it cannot resample: that sound passes as it came.
-using Resampler = std::variant<std::monostate, CubicResampler<int16_t>, CubicResampler<float>>;
 
 struct RateFollowing {
     GstCapsHolder caps;
     GstAudioInfo info;
-    Resampler resampler;
+    // None for sound it cannot resample: that sound passes as it came.
+    std::unique_ptr<BandLimitedResampler> resampler;
     HeldSoundFollower follower{RENDER_RATE_FOLLOWING};
     bool counting = false;
     guint64 lastWritten = 0;
     GstClockTime playedAtStart = 0;
     double step = 1;
+    std::vector<float> samples;
+    std::vector<float> afterCut;
+    std::vector<guint8> resampled;
 };
 
 void ForgetRateFollowing(gpointer data) { delete static_cast<RateFollowing*>(data); }
@@ -57,25 +35,19 @@ void TakeFormat(RateFollowing* following, GstPad* pad) {
     GstCapsHolder caps(gst_pad_get_current_caps(pad));
     if (!caps || (following->caps && gst_caps_is_equal(caps.get(), following->caps.get()))) return;
     following->caps = std::move(caps);
-    following->resampler = std::monostate();
+    following->resampler.reset();
     following->counting = false;
-    GstAudioInfo& info = following->info;
-    if (!gst_audio_info_from_caps(&info, following->caps.get()) ||
-        GST_AUDIO_INFO_LAYOUT(&info) != GST_AUDIO_LAYOUT_INTERLEAVED) {
-        return;
-    }
-    size_t channels = static_cast<size_t>(GST_AUDIO_INFO_CHANNELS(&info));
-    if (GST_AUDIO_INFO_FORMAT(&info) == GST_AUDIO_FORMAT_S16) {
-        following->resampler.emplace<CubicResampler<int16_t>>(channels);
-    } else if (GST_AUDIO_INFO_FORMAT(&info) == GST_AUDIO_FORMAT_F32) {
-        following->resampler.emplace<CubicResampler<float>>(channels);
+    if (gst_audio_info_from_caps(&following->info, following->caps.get())) {
+        following->resampler = BandLimitedResampler::Create(following->info);
     }
 }
 
+enum class Reading { None, Start, Held };
+
 // What the device holds (ms): the sound written to it less what its clock says it played since
-// the stream started. False while that start is being taken.
-bool ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* heldMs) {
-    if (!device->provided_clock) return false;
+// the stream started. Start when the device starts (again) with this block.
+Reading ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* heldMs) {
+    if (!device->provided_clock) return Reading::None;
     GstClockTime played = gst_audio_clock_get_time(GST_AUDIO_CLOCK(device->provided_clock));
     guint64 written = device->next_sample;
     bool startingAgain = written == G_MAXUINT64 || written < following->lastWritten;
@@ -84,75 +56,75 @@ bool ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* heldMs
         following->playedAtStart = played;
         following->lastWritten = written == G_MAXUINT64 ? 0 : written;
         following->follower.Restart();
-        return false;
+        return Reading::Start;
     }
     following->lastWritten = written;
     double writtenMs = static_cast<double>(written) * 1000 / GST_AUDIO_INFO_RATE(&following->info);
     *heldMs = writtenMs - static_cast<double>(GST_CLOCK_DIFF(following->playedAtStart, played)) / GST_MSECOND;
-    return true;
+    return Reading::Held;
 }
 
 // The fade across the join of a cut, and so the shortest cut (ms): a period of a tone of
 // 1 kHz and up.
 constexpr double CUT_FADE_MS = 1;
 
+double MsIn(size_t frames, const GstAudioInfo& info) {
+    return static_cast<double>(frames) * 1000 / GST_AUDIO_INFO_RATE(&info);
+}
+
 size_t FramesIn(double ms, const GstAudioInfo& info) {
     return static_cast<size_t>(ms * GST_AUDIO_INFO_RATE(&info) / 1000);
 }
 
-// The block's sound, less what can be cut of cutFrames without a break, read at the step.
-template <typename Sample>
-GstBuffer* Resampled(CubicResampler<Sample>& resampler, GstBuffer* block, const GstAudioInfo& info, double step,
-                     size_t cutFrames, size_t* cut) {
+// The block's sound, less what can be cut of the excess without a break, read at the step,
+// leadFrames of silence ahead of it.
+GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames, size_t leadFrames) {
+    const GstAudioInfo& info = following->info;
     GstMapInfo in;
     if (!gst_buffer_map(block, &in, GST_MAP_READ)) return nullptr;
-    size_t channels = static_cast<size_t>(GST_AUDIO_INFO_CHANNELS(&info));
-    const Sample* kept = reinterpret_cast<const Sample*>(in.data);
-    size_t frames = in.size / static_cast<size_t>(GST_AUDIO_INFO_BPF(&info));
-    std::vector<Sample> afterCut;
-    if (cutFrames > 0) {
-        *cut = CutWhereSoundMatches(kept, frames, channels, FramesIn(CUT_FADE_MS, info), cutFrames, &afterCut);
-        kept = afterCut.data();
-        frames = afterCut.size() / channels;
-    }
-    std::vector<Sample> samples;
-    resampler.Resample(kept, frames, step, &samples);
+    following->resampler->ToFloat(in.data, frames, &following->samples);
     gst_buffer_unmap(block, &in);
-    gsize size = samples.size() * sizeof(Sample);
+    size_t channels = static_cast<size_t>(GST_AUDIO_INFO_CHANNELS(&info));
+    const std::vector<float>* kept = &following->samples;
+    size_t excessFrames = FramesIn(following->follower.ExcessMs(), info);
+    if (excessFrames > 0) {
+        following->afterCut.clear();
+        size_t cut = CutWhereSoundMatches(following->samples.data(), frames, channels, FramesIn(CUT_FADE_MS, info),
+                                          excessFrames, &following->afterCut);
+        if (cut > 0) {
+            GST_DEBUG("cut %zu frames", cut);
+            following->follower.Cut(MsIn(cut, info));
+        }
+        kept = &following->afterCut;
+    }
+    following->resampled.assign(leadFrames * static_cast<size_t>(GST_AUDIO_INFO_BPF(&info)), 0);
+    gst_audio_format_info_fill_silence(info.finfo, following->resampled.data(), following->resampled.size());
+    following->resampler->Resample(kept->data(), kept->size() / channels, following->step, &following->resampled);
+    gsize size = following->resampled.size();
     GstBuffer* out = gst_buffer_new_allocate(nullptr, size, nullptr);
-    gst_buffer_fill(out, 0, samples.data(), size);
+    gst_buffer_fill(out, 0, following->resampled.data(), size);
     gst_buffer_copy_into(out, block,
                          static_cast<GstBufferCopyFlags>(GST_BUFFER_COPY_FLAGS | GST_BUFFER_COPY_TIMESTAMPS), 0,
                          static_cast<gsize>(-1));
     return out;
 }
 
-GstBuffer* ResampledBlock(RateFollowing* following, GstBuffer* block, size_t cutFrames, size_t* cut) {
-    if (auto* samples16 = std::get_if<CubicResampler<int16_t>>(&following->resampler)) {
-        return Resampled(*samples16, block, following->info, following->step, cutFrames, cut);
-    }
-    if (auto* samplesFloat = std::get_if<CubicResampler<float>>(&following->resampler)) {
-        return Resampled(*samplesFloat, block, following->info, following->step, cutFrames, cut);
-    }
-    return nullptr;
-}
-
 GstPadProbeReturn FollowRate(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     auto* following = static_cast<RateFollowing*>(data);
     TakeFormat(following, pad);
-    if (std::holds_alternative<std::monostate>(following->resampler)) return GST_PAD_PROBE_OK;
+    if (!following->resampler) return GST_PAD_PROBE_OK;
+    GstBuffer* block = GST_PAD_PROBE_INFO_BUFFER(info);
+    size_t frames = gst_buffer_get_size(block) / static_cast<size_t>(GST_AUDIO_INFO_BPF(&following->info));
     GstHolder<GstElement> device(gst_pad_get_parent_element(pad));
-    double heldMs;
-    if (device && ReadHeld(following, GST_AUDIO_BASE_SINK(device.get()), &heldMs)) {
-        following->step = following->follower.Step(heldMs);
+    double heldMs = 0;
+    Reading reading = device ? ReadHeld(following, GST_AUDIO_BASE_SINK(device.get()), &heldMs) : Reading::None;
+    if (reading == Reading::Held) {
+        following->step = following->follower.Step(heldMs, MsIn(frames, following->info));
         GST_LOG_OBJECT(device.get(), "holds %.2f ms, reads at %.6f", heldMs, following->step);
     }
-    GstBuffer* block = GST_PAD_PROBE_INFO_BUFFER(info);
-    size_t cut = 0;
-    GstBuffer* resampled = ResampledBlock(following, block, FramesIn(following->follower.ExcessMs(), following->info), &cut);
+    size_t leadFrames = reading == Reading::Start ? FramesIn(RENDER_RATE_FOLLOWING.leadMs, following->info) : 0;
+    GstBuffer* resampled = Resampled(following, block, frames, leadFrames);
     if (!resampled) return GST_PAD_PROBE_OK;
-    if (cut > 0) GST_DEBUG_OBJECT(pad, "cut %zu frames", cut);
-    if (cut > 0) following->follower.Cut(cut * 1000.0 / GST_AUDIO_INFO_RATE(&following->info));
     gst_buffer_unref(block);
     GST_PAD_PROBE_INFO_DATA(info) = resampled;
     // A block too short to give a frame of its own is carried in the next.

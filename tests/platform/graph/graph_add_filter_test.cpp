@@ -36,7 +36,8 @@ protected:
 
     static ComPtr<DeviceFilter> NewFilter() {
         DeviceFilter* filter = nullptr;
-        EXPECT_EQ(DeviceFilter::Create(gst_element_factory_make("audiotestsrc", nullptr), FilterRole::Capture, &filter),
+        EXPECT_EQ(DeviceFilter::Create(gst_element_factory_make("audiotestsrc", nullptr), FilterRole::Capture, nullptr,
+                                       &filter),
                   S_OK);
         return ComPtr<DeviceFilter>::Adopt(filter);
     }

@@ -1,0 +1,202 @@
+#include "streaming/held_sound_follower.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The product's own settings: what the loop does with them is what the speakers get.
+const RateFollowingSettings& SETTINGS = RENDER_RATE_FOLLOWING;
+constexpr double BLOCK_MS = 5;
+constexpr int BLOCKS_A_SECOND = 200;
+
+// The render device and the capture device in a loop: each block brings BLOCK_MS of the
+// capture device's sound, which the render device plays in (1 + offset) times less time. The
+// reading of what it holds swings as blocks come early and late (three early, one late) and
+// wanders by 1.5 ms over seconds, as a sound server's timing does.
+class DeviceLoop {
+public:
+    DeviceLoop(double offset, double heldMs) : offset_(offset), heldMs_(heldMs) {}
+
+    double Block(HeldSoundFollower& follower) {
+        static const double SWING_MS[] = {-1.25, -1.25, -1.25, 3.75};
+        double wanderMs = 1.5 * std::sin(2 * 3.14159265358979 * block_ / (7.0 * BLOCKS_A_SECOND));
+        double step = follower.Step(heldMs_ + SWING_MS[block_ % 4] + wanderMs, BLOCK_MS);
+        ++block_;
+        heldMs_ += BLOCK_MS * ((1 + offset_) / step - 1);
+        return step;
+    }
+    double HeldMs() const { return heldMs_; }
+    void Lose(double ms) { heldMs_ -= ms; }
+
+private:
+    double offset_;
+    double heldMs_;
+    long block_ = 0;
+};
+
+// A follower past the device's start and the cut that ends it.
+HeldSoundFollower Started() {
+    HeldSoundFollower follower(SETTINGS);
+    for (double ms = 0; ms <= SETTINGS.startCutAfterMs; ms += BLOCK_MS) follower.Step(SETTINGS.heldMs, BLOCK_MS);
+    return follower;
+}
+
+double PartsPerMillion(double step, double offset) { return std::fabs(step - (1 + offset)) * 1e6; }
+
+// From the devices parting by up to 200 ppm the rate settles at their ratio within 20 ppm and
+// stays there; what the device holds stays within a few milliseconds of what it should.
+TEST(HeldSoundFollowerTest, TheRateSettlesAtTheDevicesRatioAndStays) {
+    for (double offset : {2e-4, -2e-4, 5e-6, 0.0}) {
+        HeldSoundFollower follower(SETTINGS);
+        DeviceLoop loop(offset, SETTINGS.heldMs);
+        double worstAfterSettling = 0, mostHeldAway = 0;
+        for (int block = 0; block < 400 * BLOCKS_A_SECOND; ++block) {
+            double step = loop.Block(follower);
+            if (block >= 280 * BLOCKS_A_SECOND) worstAfterSettling = std::max(worstAfterSettling, PartsPerMillion(step, offset));
+            mostHeldAway = std::max(mostHeldAway, std::fabs(loop.HeldMs() - SETTINGS.heldMs));
+        }
+        EXPECT_LT(worstAfterSettling, 20) << "offset " << offset;
+        EXPECT_LT(mostHeldAway, 6) << "offset " << offset;
+    }
+}
+
+// Devices a few parts a million apart, as most are, keep the pitch within 20 ppm from the
+// start, through the swing of early and late blocks and the wander of the readings.
+TEST(HeldSoundFollowerTest, ThePitchHoldsStillFromTheStart) {
+    for (double startMs : {SETTINGS.heldMs, SETTINGS.heldMs - 2.5}) {
+        HeldSoundFollower follower(SETTINGS);
+        DeviceLoop loop(5e-6, startMs);
+        double worst = 0;
+        for (int block = 0; block < 120 * BLOCKS_A_SECOND; ++block) {
+            double step = loop.Block(follower);
+            if (block >= 2 * BLOCKS_A_SECOND) worst = std::max(worst, PartsPerMillion(step, 5e-6));
+        }
+        EXPECT_LT(worst, 20) << "starting at " << startMs << " ms";
+    }
+}
+
+// A block lost (5 ms less held) or one come twice is made up without hunting: what the device
+// holds swings past what it should once at most, by less than the step, and is back within
+// the steady band for good.
+TEST(HeldSoundFollowerTest, AStepInWhatIsHeldIsTakenOutWithoutHunting) {
+    for (double lostMs : {5.0, -5.0}) {
+        HeldSoundFollower follower(SETTINGS);
+        DeviceLoop loop(5e-6, SETTINGS.heldMs);
+        for (int block = 0; block < 30 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
+        loop.Lose(lostMs);
+        double overshoot = 0, awayAtTheEnd = 0;
+        int swingsPast = 0, side = -1;
+        for (int block = 0; block < 600 * BLOCKS_A_SECOND; ++block) {
+            loop.Block(follower);
+            double pastMs = (loop.HeldMs() - SETTINGS.heldMs) * (lostMs > 0 ? 1 : -1);
+            overshoot = std::max(overshoot, pastMs);
+            // A swing counts once it is half a millisecond past, either way.
+            if (pastMs * side < -0.5) {
+                side = -side;
+                ++swingsPast;
+            }
+            if (block >= 300 * BLOCKS_A_SECOND) awayAtTheEnd = std::max(awayAtTheEnd, std::fabs(pastMs));
+        }
+        EXPECT_LE(swingsPast, 1) << "lost " << lostMs;
+        EXPECT_LT(overshoot, std::fabs(lostMs)) << "lost " << lostMs;
+        EXPECT_LT(awayAtTheEnd, SETTINGS.steadyBandMs) << "lost " << lostMs;
+    }
+}
+
+TEST(HeldSoundFollowerTest, TheChangeIsBounded) {
+    for (double heldMs : {SETTINGS.heldMs + 40, SETTINGS.heldMs - 40}) {
+        HeldSoundFollower follower(SETTINGS);
+        double step = 1;
+        for (int block = 0; block < 10 * BLOCKS_A_SECOND; ++block) step = follower.Step(heldMs, BLOCK_MS);
+        EXPECT_NEAR(std::fabs(step - 1), SETTINGS.mostChange, 1e-12) << "held " << heldMs;
+    }
+}
+
+// A device that starts again keeps the ratio learned; what its clock says in its first
+// moments is not taken, and its first readings after are averaged, not taken alone.
+TEST(HeldSoundFollowerTest, RestartKeepsTheRatioAndAveragesTheFirstReadings) {
+    HeldSoundFollower follower(SETTINGS);
+    DeviceLoop loop(2e-4, SETTINGS.heldMs);
+    for (int block = 0; block < 400 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
+    follower.Restart();
+    double step = follower.Step(SETTINGS.heldMs - 14, BLOCK_MS);
+    EXPECT_LT(PartsPerMillion(step, 2e-4), 20);
+    for (int block = 0; block < 40; ++block) step = follower.Step(SETTINGS.heldMs + (block % 2 ? 2.5 : -2.5), BLOCK_MS);
+    EXPECT_LT(PartsPerMillion(step, 2e-4), 20);
+}
+
+// Readings of heldMs for ten smoothing times, by when the smoothed reading is theirs.
+void HeldForLong(HeldSoundFollower& follower, double heldMs) {
+    for (double ms = 0; ms < 10 * SETTINGS.smoothingMs; ms += BLOCK_MS) follower.Step(heldMs, BLOCK_MS);
+}
+
+// Only an excess that the rate would take long to ease is offered for cutting, in full; one
+// reading far over, as a late block's swing gives, is not.
+TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatShouldBeHeld) {
+    double over = SETTINGS.cutAboveMs;
+    struct Case {
+        double heldMs;
+        double excessMs;
+    } cases[] = {{SETTINGS.heldMs, 0},
+                 {SETTINGS.heldMs + over, 0},
+                 {SETTINGS.heldMs + over + 0.5, over + 0.5},
+                 {SETTINGS.heldMs + 20, 20},
+                 {SETTINGS.heldMs - 30, 0}};
+    for (const Case& c : cases) {
+        HeldSoundFollower follower = Started();
+        HeldForLong(follower, c.heldMs);
+        EXPECT_NEAR(follower.ExcessMs(), c.excessMs, 0.01) << "held " << c.heldMs << " ms";
+    }
+    HeldSoundFollower follower = Started();
+    follower.Step(SETTINGS.heldMs + 20, BLOCK_MS);
+    EXPECT_EQ(follower.ExcessMs(), 0);
+}
+
+// After a cut the device is taken to hold what is left: nothing more to cut, and the rate is
+// not eased for what already went (the step stays where the next reading keeps it).
+TEST(HeldSoundFollowerTest, ACutLeavesNothingToCutOrToEase) {
+    HeldSoundFollower follower = Started();
+    HeldForLong(follower, SETTINGS.heldMs + 8);
+    follower.Cut(follower.ExcessMs());
+    EXPECT_EQ(follower.ExcessMs(), 0);
+    double afterCut = follower.Step(SETTINGS.heldMs, BLOCK_MS);
+    EXPECT_NEAR(afterCut, follower.Step(SETTINGS.heldMs, BLOCK_MS), 1e-6);
+}
+
+// What the device starts with over what it should hold (the lead of silence among it) is
+// offered for cutting once, when the start is over, though it is less than a cut needs
+// otherwise; cut, it is not eased as well.
+TEST(HeldSoundFollowerTest, TheStartsExcessIsOfferedOnceWhenTheStartIsOver) {
+    HeldSoundFollower follower(SETTINGS);
+    double overMs = SETTINGS.cutAboveMs - 1;
+    double ms = BLOCK_MS;
+    for (; ms < SETTINGS.startCutAfterMs; ms += BLOCK_MS) {
+        follower.Step(SETTINGS.heldMs + overMs, BLOCK_MS);
+        ASSERT_EQ(follower.ExcessMs(), 0) << ms << " ms after the start";
+    }
+    follower.Step(SETTINGS.heldMs + overMs, BLOCK_MS);
+    EXPECT_NEAR(follower.ExcessMs(), overMs, 1e-9);
+    follower.Cut(overMs);
+    double step = follower.Step(SETTINGS.heldMs, BLOCK_MS);
+    EXPECT_EQ(follower.ExcessMs(), 0);
+    EXPECT_NEAR(step, 1.0, 1e-6);
+}
+
+TEST(HeldSoundFollowerTest, AStartsExcessNotCutIsNotOfferedAgain) {
+    HeldSoundFollower follower(SETTINGS);
+    for (double ms = 0; ms <= SETTINGS.startCutAfterMs; ms += BLOCK_MS) follower.Step(SETTINGS.heldMs + 2, BLOCK_MS);
+    follower.Step(SETTINGS.heldMs + 2, BLOCK_MS);
+    EXPECT_EQ(follower.ExcessMs(), 0);
+}
+
+TEST(HeldSoundFollowerTest, APartOfTheExcessCutLeavesTheRest) {
+    HeldSoundFollower follower = Started();
+    HeldForLong(follower, SETTINGS.heldMs + 20);
+    follower.Cut(4);
+    EXPECT_NEAR(follower.ExcessMs(), 16, 0.01);
+}
+
+}  // namespace
