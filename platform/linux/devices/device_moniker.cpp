@@ -3,6 +3,7 @@
 #include "com/com_ptr.h"
 #include "devices/device_own_format.h"
 #include "devices/device_property_bag.h"
+#include "devices/server_rate_matching.h"
 
 DeviceMoniker::DeviceMoniker(GstDevice* device, FilterRole role)
     : device_(GST_DEVICE(gst_object_ref(device))), role_(role) {}
@@ -21,7 +22,10 @@ HRESULT DeviceMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID riidResult, voi
     if (!element) return E_DEVICE_NOT_CONNECTED;
     GstCapsHolder format(DeviceOwnCaps(device_.get()));
     DeviceFilter* created = nullptr;
-    HRESULT hr = DeviceFilter::Create(element, role_, format.get(), &created);
+    DeviceTraits traits;
+    traits.format = format.get();
+    traits.serverFollowsRate = ServerFollowsStreamRate(device_.get());
+    HRESULT hr = DeviceFilter::Create(element, role_, traits, &created);
     if (FAILED(hr)) return hr;
     ComPtr<DeviceFilter> filter = ComPtr<DeviceFilter>::Adopt(created);
     GCharHolder displayName(gst_device_get_display_name(device_.get()));

@@ -55,11 +55,13 @@ GstPad* BuildCaptureChain(GstBin* bin, GstElement* device, GstCaps* deviceFormat
 }
 
 // The converters change the sound only where the two devices' formats differ, once.
-GstPad* BuildRenderChain(GstBin* bin, GstElement* device, GstCaps* deviceFormat) {
+// Where the server matches the stream's rate itself, a second follower would only fight it.
+GstPad* BuildRenderChain(GstBin* bin, GstElement* device, const DeviceTraits& traits) {
+    GstCaps* deviceFormat = traits.format;
     gst_bin_add(bin, device);
     ApplyRenderDeviceSettings(device);
     OpenRenderDeviceWithFirstSound(device);
-    FollowRenderDeviceRate(device);
+    if (!traits.serverFollowsRate) FollowRenderDeviceRate(device);
     GstElement* convert = AddElement(bin, "audioconvert");
     GstElement* resample = AddElement(bin, "audioresample");
     if (!convert || !resample) return nullptr;
@@ -74,13 +76,13 @@ DeviceFilter::DeviceFilter(GstBin* bin, GstElement* deviceElement, GstPad* pad, 
 
 DeviceFilter::~DeviceFilter() { gst_element_set_state(GST_ELEMENT(bin_.get()), GST_STATE_NULL); }
 
-HRESULT DeviceFilter::Create(GstElement* deviceElement, FilterRole role, GstCaps* deviceFormat,
+HRESULT DeviceFilter::Create(GstElement* deviceElement, FilterRole role, const DeviceTraits& traits,
                              DeviceFilter** ppFilter) {
     *ppFilter = nullptr;
     if (!deviceElement) return E_POINTER;
     GstHolder<GstBin> bin(GST_BIN(gst_object_ref_sink(gst_bin_new(nullptr))));
-    GstPad* inner = role == FilterRole::Capture ? BuildCaptureChain(bin.get(), deviceElement, deviceFormat)
-                                                 : BuildRenderChain(bin.get(), deviceElement, deviceFormat);
+    GstPad* inner = role == FilterRole::Capture ? BuildCaptureChain(bin.get(), deviceElement, traits.format)
+                                                 : BuildRenderChain(bin.get(), deviceElement, traits);
     if (!inner) return E_FAIL;
     GstHolder<GstPad> target(inner);
     const char16_t* pinName = role == FilterRole::Capture ? CAPTURE_PIN_NAME : RENDER_PIN_NAME;

@@ -16,6 +16,14 @@ class FilterGraph;
 
 enum class FilterRole { Capture, Render };
 
+// What the device's sound server tells of the device.
+struct DeviceTraits {
+    // The format the server runs the device at; none when unknown. Not taken.
+    GstCaps* format = nullptr;
+    // The server itself matches each stream's rate to the device's clock (PipeWire does).
+    bool serverFollowsRate = false;
+};
+
 // Asks an IBaseFilter for the platform's own filter behind it; foreign filters lack it.
 // {6E1C4C52-2D7B-4C0B-9D0E-6A1F4B7C2E11}
 constexpr IID IID_DeviceFilter = {0x6E1C4C52, 0x2D7B, 0x4C0B, {0x9D, 0x0E, 0x6A, 0x1F, 0x4B, 0x7C, 0x2E, 0x11}};
@@ -23,8 +31,9 @@ constexpr IID IID_DeviceFilter = {0x6E1C4C52, 0x2D7B, 0x4C0B, {0x9D, 0x0E, 0x6A,
 class DeviceFilter final : public ComObject<IBaseFilter> {
 public:
     // Takes the device element (floating or owned) and builds the filter around it; its stream
-    // is held to deviceFormat (not taken) when there is one.
-    static HRESULT Create(GstElement* deviceElement, FilterRole role, GstCaps* deviceFormat, DeviceFilter** ppFilter);
+    // is held to the device's format when there is one.
+    static HRESULT Create(GstElement* deviceElement, FilterRole role, const DeviceTraits& traits,
+                          DeviceFilter** ppFilter);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** ppEnum) override;

@@ -135,7 +135,7 @@ public:
     FilterInPipeline(GstDevice* device, FilterRole role) : pipeline_(gst_pipeline_new(nullptr)) {
         GstCapsHolder format(DeviceOwnCaps(device));
         DeviceFilter* created = nullptr;
-        EXPECT_EQ(DeviceFilter::Create(gst_device_create_element(device, nullptr), role, format.get(), &created), S_OK);
+        EXPECT_EQ(DeviceFilter::Create(gst_device_create_element(device, nullptr), role, DeviceTraits{format.get(), false}, &created), S_OK);
         filter_ = ComPtr<DeviceFilter>::Adopt(created);
         GstElement* neighbour =
             gst_element_factory_make(role == FilterRole::Capture ? "fakesink" : "audiotestsrc", nullptr);

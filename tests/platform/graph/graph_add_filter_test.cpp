@@ -36,7 +36,7 @@ protected:
 
     static ComPtr<DeviceFilter> NewFilter() {
         DeviceFilter* filter = nullptr;
-        EXPECT_EQ(DeviceFilter::Create(gst_element_factory_make("audiotestsrc", nullptr), FilterRole::Capture, nullptr,
+        EXPECT_EQ(DeviceFilter::Create(gst_element_factory_make("audiotestsrc", nullptr), FilterRole::Capture, DeviceTraits{},
                                        &filter),
                   S_OK);
         return ComPtr<DeviceFilter>::Adopt(filter);
