@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "benchmark_run.h"
 #include "fidelity_options.h"
 #include "fidelity_table.h"
 #include "interruption.h"
@@ -137,10 +138,7 @@ int RunBench(const FidelityOptions& options) {
             held = false;
         }
     }
-    if (options.keepDirectory)
-        std::cout << "Recordings and logs are in " << work << "\n";
-    else
-        test_support::Run({"rm", "-rf", work}, {});
+    FinishWorkDirectory(work, options.keepDirectory.has_value());
     return held ? 0 : 1;
 }
 
@@ -153,16 +151,5 @@ int main(int argc, char** argv) {
         std::cerr << error << "\n" << kFidelityUsage;
         return 2;
     }
-    CatchInterruptions();
-    // With no display the program's message boxes go to the error stream, never a window
-    // that nobody closes.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    gst_init(nullptr, nullptr);
-    try {
-        return RunBench(*options);
-    } catch (const std::exception& failure) {
-        std::cerr << "fidelity-bench: " << failure.what() << "\n";
-        return 1;
-    }
+    return RunBenchmark("fidelity-bench", [&options] { return RunBench(*options); });
 }

@@ -10,12 +10,13 @@
 #include <memory>
 
 #include "bench_options.h"
+#include "benchmark_run.h"
 #include "click_track.h"
 #include "interruption.h"
 #include "measured_tools.h"
 #include "private_sound_server.h"
-#include "server_processes.h"
 #include "result_table.h"
+#include "server_processes.h"
 #include "subprocess.h"
 #include "table_text.h"
 #include "tool_measurement.h"
@@ -117,10 +118,7 @@ int RunBench(const BenchOptions& options) {
     if (!held) std::cout << "\nThe measurement did not hold: " << why << "\n";
     if (held && !MethodErrorIsSmall(results))
         std::cout << "\nThe same source recorded twice differed by over 1 ms: the figures are that uncertain.\n";
-    if (options.keepDirectory)
-        std::cout << "\nRecordings and logs are in " << work << "\n";
-    else
-        test_support::Run({"rm", "-rf", work}, {});
+    FinishWorkDirectory(work, options.keepDirectory.has_value());
     return held ? 0 : 1;
 }
 
@@ -133,16 +131,5 @@ int main(int argc, char** argv) {
         std::cerr << error << "\n" << kBenchUsage;
         return 2;
     }
-    CatchInterruptions();
-    // With no display the program's message boxes go to the error stream, never a window
-    // that nobody closes.
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    gst_init(nullptr, nullptr);
-    try {
-        return RunBench(*options);
-    } catch (const std::exception& failure) {
-        std::cerr << "latency-bench: " << failure.what() << "\n";
-        return 1;
-    }
+    return RunBenchmark("latency-bench", [&options] { return RunBench(*options); });
 }

@@ -1,0 +1,12 @@
+// What every benchmark does around its measurement: signals end it by unwinding, the program's
+// boxes go to the error stream, and a failure is one line under the benchmark's name.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// Runs measure with GStreamer started; its result is the exit status, 1 for a failure.
+int RunBenchmark(const char* name, const std::function<int()>& measure);
+
+// Keeps the recordings and logs when asked to (saying where), else removes them.
+void FinishWorkDirectory(const std::string& work, bool keep);
