@@ -63,6 +63,16 @@ bool ArrangeChild(int terminal, int stdoutWriter, bool controllingTerminal) {
 
 }  // namespace
 
+void OpenPseudoTerminal(int* master, int* terminal) {
+    *master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (*master < 0) FailWithErrno("posix_openpt");
+    if (grantpt(*master) != 0 || unlockpt(*master) != 0) FailWithErrno("grantpt/unlockpt");
+    char name[128];
+    if (ptsname_r(*master, name, sizeof name) != 0) FailWithErrno("ptsname_r");
+    *terminal = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (*terminal < 0) FailWithErrno(std::string("open ") + name);
+}
+
 PtyProcess::PtyProcess(const std::vector<std::string>& argv, const PtyOptions& options) {
     try {
         Start(argv, options);
@@ -74,13 +84,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const PtyOptions& o
 
 void PtyProcess::Start(const std::vector<std::string>& argv, const PtyOptions& options) {
     if (argv.empty()) throw std::runtime_error("PtyProcess needs a program to run");
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0) FailWithErrno("posix_openpt");
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0) FailWithErrno("grantpt/unlockpt");
-    char name[128];
-    if (ptsname_r(master_, name, sizeof name) != 0) FailWithErrno("ptsname_r");
-    terminal_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal_ < 0) FailWithErrno(std::string("open ") + name);
+    OpenPseudoTerminal(&master_, &terminal_);
     struct winsize size = {};
     size.ws_row = 24;
     size.ws_col = 80;

@@ -54,6 +54,10 @@ struct ExitResult {
     bool KilledBy(int expectedSignal) const { return signaled && signal == expectedSignal; }
 };
 
+// Opens a new pseudo-terminal pair, both ends closed on exec; throws on failure, leaving open
+// whatever end was opened in its slot.
+void OpenPseudoTerminal(int* master, int* terminal);
+
 class PtyProcess {
 public:
     // Starts argv[0] (a path; PATH is not searched) with argv. Throws std::runtime_error when

@@ -23,13 +23,7 @@ const std::string END_MARK = "<end of capture>";
 
 TerminalCapture::TerminalCapture(int target) {
     try {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0) FailWithErrno("posix_openpt");
-        if (grantpt(master_) != 0 || unlockpt(master_) != 0) FailWithErrno("grantpt/unlockpt");
-        char name[128];
-        if (ptsname_r(master_, name, sizeof name) != 0) FailWithErrno("ptsname_r");
-        terminal_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (terminal_ < 0) FailWithErrno(std::string("open ") + name);
+        OpenPseudoTerminal(&master_, &terminal_);
         struct termios modes = {};
         if (tcgetattr(terminal_, &modes) != 0) FailWithErrno("tcgetattr");
         modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);

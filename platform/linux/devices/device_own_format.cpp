@@ -57,13 +57,15 @@ struct OperationUnref {
 
 struct Answer {
     bool done = false;
-    pa_sample_spec spec{};
+    // What the server runs the device at.
+    using SampleFormat = pa_sample_spec;
+    SampleFormat running{};
 };
 
 template <typename Info>
-void TakeSpec(pa_context*, const Info* info, int eol, void* data) {
+void TakeSampleFormat(pa_context*, const Info* info, int eol, void* data) {
     auto* answer = static_cast<Answer*>(data);
-    if (info) answer->spec = info->sample_spec;
+    if (info) answer->running = info->sample_spec;
     if (eol) answer->done = true;
 }
 
@@ -80,8 +82,9 @@ bool RunUntil(pa_mainloop* mainloop, gint64 deadline, Done done) {
     return true;
 }
 
-// The sample spec the server runs its source or sink at; rate 0 when it does not say.
-pa_sample_spec ServerSpec(const std::string& name, bool source) {
+// The sample format, rate and channels the server runs its source or sink at; rate 0 when it
+// does not say.
+Answer::SampleFormat ServerSampleFormat(const std::string& name, bool source) {
     gint64 deadline = g_get_monotonic_time() + SERVER_ANSWER_LIMIT_US;
     std::unique_ptr<pa_mainloop, MainloopFree> mainloop(pa_mainloop_new());
     if (!mainloop) return {};
@@ -95,10 +98,10 @@ pa_sample_spec ServerSpec(const std::string& name, bool source) {
     if (!ready || pa_context_get_state(context.get()) != PA_CONTEXT_READY) return {};
     Answer answer;
     std::unique_ptr<pa_operation, OperationUnref> operation(
-        source ? pa_context_get_source_info_by_name(context.get(), name.c_str(), TakeSpec<pa_source_info>, &answer)
-               : pa_context_get_sink_info_by_name(context.get(), name.c_str(), TakeSpec<pa_sink_info>, &answer));
+        source ? pa_context_get_source_info_by_name(context.get(), name.c_str(), TakeSampleFormat<pa_source_info>, &answer)
+               : pa_context_get_sink_info_by_name(context.get(), name.c_str(), TakeSampleFormat<pa_sink_info>, &answer));
     if (!operation || !RunUntil(mainloop.get(), deadline, [&] { return answer.done; })) return {};
-    return answer.spec;
+    return answer.running;
 }
 
 // A PulseAudio device names its source or sink by this property.
@@ -111,11 +114,11 @@ GstCaps* ServerOwnCaps(GstDevice* device) {
     GCharHolder held(name);
     if (!name) return nullptr;
     bool source = gst_device_has_classes(device, "Source");
-    pa_sample_spec spec = ServerSpec(name, source);
-    GstAudioFormat format = FormatOf(spec.format);
-    if (format == GST_AUDIO_FORMAT_UNKNOWN || spec.rate == 0 || spec.channels == 0) return nullptr;
+    Answer::SampleFormat running = ServerSampleFormat(name, source);
+    GstAudioFormat format = FormatOf(running.format);
+    if (format == GST_AUDIO_FORMAT_UNKNOWN || running.rate == 0 || running.channels == 0) return nullptr;
     GstAudioInfo info;
-    gst_audio_info_set_format(&info, format, static_cast<gint>(spec.rate), spec.channels, nullptr);
+    gst_audio_info_set_format(&info, format, static_cast<gint>(running.rate), running.channels, nullptr);
     return gst_audio_info_to_caps(&info);
 }
 

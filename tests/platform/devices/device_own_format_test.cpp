@@ -100,10 +100,10 @@ std::vector<std::string> ClientStreams(const test_support::PrivatePulse& pulse, 
     return streams;
 }
 
-// The sample spec the server shows for the one client stream of that kind, once it is the
+// The sample format the server shows for the one client stream of that kind, once it is the
 // one expected or the time is up. While it opens, the render device's element has a probe
 // stream of its own there for a moment, at the server's default format.
-std::string StreamSpec(const test_support::PrivatePulse& pulse, const std::string& kind, const std::string& expected) {
+std::string StreamFormat(const test_support::PrivatePulse& pulse, const std::string& kind, const std::string& expected) {
     const std::string label = "Sample Specification: ";
     std::string seen;
     for (int attempt = 0; attempt < 100 && seen != expected; ++attempt) {
@@ -161,7 +161,7 @@ TEST_F(DeviceOwnFormatTest, EachStreamOpensAtItsDevicesOwnFormat) {
         const char* description;
         FilterRole role;
         const char* streams;
-        const char* spec;
+        const char* format;
     } cases[] = {
         {"Line", FilterRole::Capture, "source-outputs", "s24le 2ch 96000Hz"},
         {"Studio", FilterRole::Render, "sink-inputs", "float32le 2ch 48000Hz"},
@@ -172,7 +172,7 @@ TEST_F(DeviceOwnFormatTest, EachStreamOpensAtItsDevicesOwnFormat) {
         ASSERT_TRUE(device) << c.description;
         {
             FilterInPipeline running(device.get(), c.role);
-            EXPECT_EQ(StreamSpec(*pulse_, c.streams, c.spec), c.spec) << c.description;
+            EXPECT_EQ(StreamFormat(*pulse_, c.streams, c.format), c.format) << c.description;
         }
         ASSERT_TRUE(NoStreamLeft(*pulse_, c.streams)) << c.description;
     }
