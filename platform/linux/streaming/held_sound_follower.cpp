@@ -12,31 +12,37 @@ double LearningPerMsSecond(double gain) { return std::pow(1000 * gain / 2, 2) / 
 
 }  // namespace
 
-HeldSoundFollower::HeldSoundFollower(const RateFollowingSettings& settings)
-    : settings_(settings), smoothedMs_(settings.heldMs) {}
+HeldSoundFollower::HeldSoundFollower(const RateFollowingSettings& settings) : settings_(settings) {}
 
 void HeldSoundFollower::Restart() {
     sinceStartMs_ = 0;
-    startPassed_ = false;
+    smoothedMs_ = 0;
+    readings_ = 0;
+    settled_ = false;
+    startDelayTaken_ = false;
     startExcessMs_ = 0;
     step_ = 1 + learnedChange_;
-    smoothedMs_ = settings_.heldMs;
-    readings_ = 0;
 }
 
-double HeldSoundFollower::Step(double heldMs, double sinceMs) {
+double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs) {
     sinceStartMs_ += sinceMs;
     if (sinceStartMs_ <= settings_.startMs) return step_;
+    if (!startDelayTaken_) {
+        startDelayTaken_ = true;
+        startExcessMs_ = std::max(0.0, std::min(delayMs - settings_.delayMs, heldMs - settings_.leastHeldMs));
+    }
     // The mean of the readings so far, until there are a smoothing time's worth of them.
     readings_ += 1;
     double share = std::max(1 / readings_, std::min(1.0, sinceMs / settings_.smoothingMs));
     smoothedMs_ += share * (heldMs - smoothedMs_);
-    // Until the start is over its readings are only averaged: what it holds over is cut then,
-    // and is no sign of the devices' ratio.
-    if (sinceStartMs_ < settings_.startCutAfterMs) return step_;
-    double overMs = smoothedMs_ - settings_.heldMs;
-    startExcessMs_ = startPassed_ ? 0 : std::max(0.0, overMs);
-    startPassed_ = true;
+    // Until the start is over its readings are only averaged: what the device holds moves by
+    // blocks between it and the capture device, and is no sign of the devices' ratio.
+    if (sinceStartMs_ < settings_.settleAfterMs) return step_;
+    if (!settled_) {
+        settled_ = true;
+        settledMs_ = smoothedMs_;
+    }
+    double overMs = smoothedMs_ - settledMs_;
     double beyondMs = std::copysign(std::max(0.0, std::fabs(overMs) - settings_.steadyBandMs), overMs);
     double learned = learnedChange_ + (LearningPerMsSecond(settings_.changePerMs) * overMs +
                                        LearningPerMsSecond(settings_.outsideChangePerMs) * beyondMs) *
@@ -51,7 +57,7 @@ double HeldSoundFollower::Step(double heldMs, double sinceMs) {
 // By the smoothed reading: a single reading swings by 5 ms and wanders by as much again, and
 // cuts by it took out what the device did not hold.
 double HeldSoundFollower::ExcessMs() const {
-    double excess = smoothedMs_ - settings_.heldMs;
+    double excess = settled_ ? smoothedMs_ - settledMs_ : 0;
     return std::max(startExcessMs_, excess > settings_.cutAboveMs ? excess : 0);
 }
 

@@ -9,15 +9,16 @@ class HeldSoundFollower {
 public:
     explicit HeldSoundFollower(const RateFollowingSettings& settings);
 
-    // A device that starts again: its readings are smoothed afresh. The ratio learned is
-    // kept, for it is the two clocks' and they have not changed.
+    // A device that starts again: its readings are smoothed afresh and what it should hold
+    // is learned again. The ratio learned is kept, for it is the two clocks' and they have
+    // not changed.
     void Restart();
     // The step (above 1, fewer frames come out than go in, and the device holds less) after a
-    // reading of heldMs, sinceMs after the one before.
-    double Step(double heldMs, double sinceMs);
-    // How much more than it should the device holds by the smoothed readings, when that is
-    // more than a change of rate takes away in good time, or once the start is over, all that
-    // is over; 0 otherwise.
+    // reading of heldMs, sinceMs after the one before; delayMs is how long the block's sound
+    // will have taken from the capture device to the speakers.
+    double Step(double heldMs, double delayMs, double sinceMs);
+    // What should be cut out before the device: the delay over what it should be, once, at
+    // the start; later what the device holds far over what it settled at.
     double ExcessMs() const;
     // cutMs of sound were taken out before the device: it holds that much less.
     void Cut(double cutMs);
@@ -25,13 +26,16 @@ public:
 private:
     const RateFollowingSettings& settings_;
     double sinceStartMs_ = 0;
-    double smoothedMs_;
+    double smoothedMs_ = 0;
     // Readings smoothed since the start, so that the first are averaged and not taken alone.
     double readings_ = 0;
+    // What the device should hold: what the smoothed readings say once the start is over.
+    double settledMs_ = 0;
+    bool settled_ = false;
     // The ratio learned: the integral part of the change.
     double learnedChange_ = 0;
     double step_ = 1;
-    bool startPassed_ = false;
-    // What the readings say is over, at the one reading that ends the start.
+    // The delay over what it should be, offered at the first reading taken.
+    bool startDelayTaken_ = false;
     double startExcessMs_ = 0;
 };

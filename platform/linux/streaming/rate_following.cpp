@@ -44,6 +44,15 @@ void TakeFormat(RateFollowing* following, GstPad* pad) {
 
 enum class Reading { None, Start, Held };
 
+// How long ago (ms) the block's last sound was taken by the capture device, by its stamp on the
+// graph's clock.
+double AgeMs(GstElement* device, GstBuffer* block) {
+    GstHolder<GstClock> clock(gst_element_get_clock(device));
+    if (!clock || !GST_BUFFER_PTS_IS_VALID(block) || !GST_BUFFER_DURATION_IS_VALID(block)) return 0;
+    GstClockTime now = gst_clock_get_time(clock.get()) - gst_element_get_base_time(device);
+    return static_cast<double>(GST_CLOCK_DIFF(GST_BUFFER_PTS(block) + GST_BUFFER_DURATION(block), now)) / GST_MSECOND;
+}
+
 // What the device holds (ms): the sound written to it less what its clock says it played since
 // the stream started. Start when the device starts (again) with this block.
 Reading ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* heldMs) {
@@ -119,8 +128,10 @@ GstPadProbeReturn FollowRate(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
     double heldMs = 0;
     Reading reading = device ? ReadHeld(following, GST_AUDIO_BASE_SINK(device.get()), &heldMs) : Reading::None;
     if (reading == Reading::Held) {
-        following->step = following->follower.Step(heldMs, MsIn(frames, following->info));
-        GST_LOG_OBJECT(device.get(), "holds %.2f ms, reads at %.6f", heldMs, following->step);
+        // A block that waited less at the capture device finds more held here: the sum is the delay.
+        double delayMs = AgeMs(device.get(), block) + heldMs;
+        following->step = following->follower.Step(heldMs, delayMs, MsIn(frames, following->info));
+        GST_LOG_OBJECT(device.get(), "holds %.2f ms, delay %.2f ms, reads at %.6f", heldMs, delayMs, following->step);
     }
     size_t leadFrames = reading == Reading::Start ? FramesIn(RENDER_RATE_FOLLOWING.leadMs, following->info) : 0;
     GstBuffer* resampled = Resampled(following, block, frames, leadFrames);

@@ -65,14 +65,15 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
     gst_util_set_object_arg(G_OBJECT(queue), "leaky", "downstream");
 }
 
-// Rate following (docs/streaming.md, bench/README.md): hold 12 ms; the first 30 ms of readings
-// are the device's start, not its pace; readings smoothed over 4 s, for what the device holds
-// wanders by a millisecond or two over seconds. Within 3 ms of 12, 5e-6 a millisecond, so that
-// the wander moves the pitch by under 20 ppm; beyond, 1e-4 a millisecond more, so that devices
-// far apart are caught up in a few minutes. At most 0.2 %; more than 5 ms over is cut out.
-// A block's length (5 ms) of silence ahead of the first sound, so that a late second block
-// finds sound still there, not a gap; longer leads broke the tone where the lead's second
-// block ended (docs/streaming.md). A second after the start, its readings averaged, whatever the
-// device holds over 12 ms is cut out, the lead with it: the gentle rate would take minutes to
-// ease it (at 150 ms the early readings' bias left 2 ms to drift back).
-const RateFollowingSettings RENDER_RATE_FOLLOWING = {12, 30, 4000, 3, 5e-6, 1e-4, 2e-3, 5, 5, 1000};
+// Rate following (docs/streaming.md, bench/README.md). Two blocks' length (10 ms) of silence
+// ahead of the first sound, so that the device has sound in hand while the capture device's
+// first blocks come unevenly. At the first reading taken (25 ms after the start, before the
+// sound is 50 ms old) a block's wait from its stamp to the speakers over 5 ms is cut out once,
+// but never below 10 ms held: the capture device's own delay settles over the first second,
+// and what it takes on then the speakers lose (at 9 ms, gaps in 4 of 40 starts; at 10, in 1 of
+// 80). The first second's readings are only averaged; where they end is what the device holds
+// from then on, eased without a cut: the readings wander by a millisecond or two over seconds.
+// Readings smoothed over 4 s. Within 3 ms of it, 5e-6 a millisecond, so that the wander moves
+// the pitch by under 20 ppm; beyond, 1e-4 a millisecond more, so that devices far apart are
+// caught up in a few minutes. At most 0.2 %; more than 5 ms over is cut out.
+const RateFollowingSettings RENDER_RATE_FOLLOWING = {5, 10, 25, 4000, 3, 5e-6, 1e-4, 2e-3, 5, 10, 1000};

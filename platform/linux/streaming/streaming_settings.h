@@ -13,15 +13,16 @@ void ApplyRenderDeviceSettings(GstElement* device);
 
 // How the render device's sound follows what the device holds (held_sound_follower.h).
 struct RateFollowingSettings {
-    double heldMs;             // what the device should hold
+    double delayMs;            // a block's wait, from its stamp to the speakers: more at the start is cut
+    double leastHeldMs;        // ... but only so much that the device still holds this
     double startMs;            // readings this soon after the device starts are not taken
     double smoothingMs;        // the time over which readings are smoothed
-    double steadyBandMs;       // held within this of what it should, the rate is eased gently
+    double steadyBandMs;       // held within this of where it settled, the rate is eased gently
     double changePerMs;        // within the band: change of rate for each millisecond over or under
     double outsideChangePerMs; // beyond it: the change added for each millisecond further
     double mostChange;         // the largest change of rate
-    double cutAboveMs;         // held over by more than this, the excess is cut out instead
+    double cutAboveMs;         // held over where it settled by more than this, the excess is cut out
     double leadMs;             // silence put ahead of the first sound when the device starts
-    double startCutAfterMs;    // this long after the start, any excess is cut out, once
+    double settleAfterMs;      // readings only averaged this long; what they say then is held
 };
 extern const RateFollowingSettings RENDER_RATE_FOLLOWING;

@@ -12,6 +12,11 @@ const RateFollowingSettings& SETTINGS = RENDER_RATE_FOLLOWING;
 constexpr double BLOCK_MS = 5;
 constexpr int BLOCKS_A_SECOND = 200;
 
+// What the device holds at its start in most of the tests, and the delay read with it: no
+// more than it should be, so that nothing is cut.
+constexpr double START_HELD_MS = 12;
+const double START_DELAY_MS = SETTINGS.delayMs;
+
 // The render device and the capture device in a loop: each block brings BLOCK_MS of the
 // capture device's sound, which the render device plays in (1 + offset) times less time. The
 // reading of what it holds swings as blocks come early and late (three early, one late) and
@@ -23,7 +28,7 @@ public:
     double Block(HeldSoundFollower& follower) {
         static const double SWING_MS[] = {-1.25, -1.25, -1.25, 3.75};
         double wanderMs = 1.5 * std::sin(2 * 3.14159265358979 * block_ / (7.0 * BLOCKS_A_SECOND));
-        double step = follower.Step(heldMs_ + SWING_MS[block_ % 4] + wanderMs, BLOCK_MS);
+        double step = follower.Step(heldMs_ + SWING_MS[block_ % 4] + wanderMs, START_DELAY_MS, BLOCK_MS);
         ++block_;
         heldMs_ += BLOCK_MS * ((1 + offset_) / step - 1);
         return step;
@@ -37,26 +42,26 @@ private:
     long block_ = 0;
 };
 
-// A follower past the device's start and the cut that ends it.
-HeldSoundFollower Started() {
+// A follower past the device's start, settled at what it held then.
+HeldSoundFollower SettledAt(double heldMs) {
     HeldSoundFollower follower(SETTINGS);
-    for (double ms = 0; ms <= SETTINGS.startCutAfterMs; ms += BLOCK_MS) follower.Step(SETTINGS.heldMs, BLOCK_MS);
+    for (double ms = 0; ms <= SETTINGS.settleAfterMs; ms += BLOCK_MS) follower.Step(heldMs, START_DELAY_MS, BLOCK_MS);
     return follower;
 }
 
 double PartsPerMillion(double step, double offset) { return std::fabs(step - (1 + offset)) * 1e6; }
 
 // From the devices parting by up to 200 ppm the rate settles at their ratio within 20 ppm and
-// stays there; what the device holds stays within a few milliseconds of what it should.
+// stays there; what the device holds stays within a few milliseconds of what it started with.
 TEST(HeldSoundFollowerTest, TheRateSettlesAtTheDevicesRatioAndStays) {
     for (double offset : {2e-4, -2e-4, 5e-6, 0.0}) {
         HeldSoundFollower follower(SETTINGS);
-        DeviceLoop loop(offset, SETTINGS.heldMs);
+        DeviceLoop loop(offset, START_HELD_MS);
         double worstAfterSettling = 0, mostHeldAway = 0;
         for (int block = 0; block < 400 * BLOCKS_A_SECOND; ++block) {
             double step = loop.Block(follower);
             if (block >= 280 * BLOCKS_A_SECOND) worstAfterSettling = std::max(worstAfterSettling, PartsPerMillion(step, offset));
-            mostHeldAway = std::max(mostHeldAway, std::fabs(loop.HeldMs() - SETTINGS.heldMs));
+            mostHeldAway = std::max(mostHeldAway, std::fabs(loop.HeldMs() - START_HELD_MS));
         }
         EXPECT_LT(worstAfterSettling, 20) << "offset " << offset;
         EXPECT_LT(mostHeldAway, 6) << "offset " << offset;
@@ -64,9 +69,11 @@ TEST(HeldSoundFollowerTest, TheRateSettlesAtTheDevicesRatioAndStays) {
 }
 
 // Devices a few parts a million apart, as most are, keep the pitch within 20 ppm from the
-// start, through the swing of early and late blocks and the wander of the readings.
+// start, through the swing of early and late blocks and the wander of the readings, whatever
+// the device started with: a start that leaves it holding more or less is held where it is,
+// not eased by a change of pitch.
 TEST(HeldSoundFollowerTest, ThePitchHoldsStillFromTheStart) {
-    for (double startMs : {SETTINGS.heldMs, SETTINGS.heldMs - 2.5}) {
+    for (double startMs : {START_HELD_MS, START_HELD_MS - 6, START_HELD_MS + 8}) {
         HeldSoundFollower follower(SETTINGS);
         DeviceLoop loop(5e-6, startMs);
         double worst = 0;
@@ -75,23 +82,25 @@ TEST(HeldSoundFollowerTest, ThePitchHoldsStillFromTheStart) {
             if (block >= 2 * BLOCKS_A_SECOND) worst = std::max(worst, PartsPerMillion(step, 5e-6));
         }
         EXPECT_LT(worst, 20) << "starting at " << startMs << " ms";
+        EXPECT_EQ(follower.ExcessMs(), 0) << "starting at " << startMs << " ms";
     }
 }
 
 // A block lost (5 ms less held) or one come twice is made up without hunting: what the device
-// holds swings past what it should once at most, by less than the step, and is back within
-// the steady band for good.
+// holds swings past what it held before once at most, by less than the step, and is back
+// within the steady band for good.
 TEST(HeldSoundFollowerTest, AStepInWhatIsHeldIsTakenOutWithoutHunting) {
     for (double lostMs : {5.0, -5.0}) {
         HeldSoundFollower follower(SETTINGS);
-        DeviceLoop loop(5e-6, SETTINGS.heldMs);
+        DeviceLoop loop(5e-6, START_HELD_MS);
         for (int block = 0; block < 30 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
+        const double beforeMs = loop.HeldMs();
         loop.Lose(lostMs);
         double overshoot = 0, awayAtTheEnd = 0;
         int swingsPast = 0, side = -1;
         for (int block = 0; block < 600 * BLOCKS_A_SECOND; ++block) {
             loop.Block(follower);
-            double pastMs = (loop.HeldMs() - SETTINGS.heldMs) * (lostMs > 0 ? 1 : -1);
+            double pastMs = (loop.HeldMs() - beforeMs) * (lostMs > 0 ? 1 : -1);
             overshoot = std::max(overshoot, pastMs);
             // A swing counts once it is half a millisecond past, either way.
             if (pastMs * side < -0.5) {
@@ -107,11 +116,13 @@ TEST(HeldSoundFollowerTest, AStepInWhatIsHeldIsTakenOutWithoutHunting) {
 }
 
 TEST(HeldSoundFollowerTest, TheChangeIsBounded) {
-    for (double heldMs : {SETTINGS.heldMs + 40, SETTINGS.heldMs - 40}) {
-        HeldSoundFollower follower(SETTINGS);
+    for (double awayMs : {40.0, -40.0}) {
+        HeldSoundFollower follower = SettledAt(START_HELD_MS);
         double step = 1;
-        for (int block = 0; block < 10 * BLOCKS_A_SECOND; ++block) step = follower.Step(heldMs, BLOCK_MS);
-        EXPECT_NEAR(std::fabs(step - 1), SETTINGS.mostChange, 1e-12) << "held " << heldMs;
+        for (int block = 0; block < 10 * BLOCKS_A_SECOND; ++block) {
+            step = follower.Step(START_HELD_MS + awayMs, START_DELAY_MS, BLOCK_MS);
+        }
+        EXPECT_NEAR(std::fabs(step - 1), SETTINGS.mostChange, 1e-12) << "away " << awayMs;
     }
 }
 
@@ -119,82 +130,96 @@ TEST(HeldSoundFollowerTest, TheChangeIsBounded) {
 // moments is not taken, and its first readings after are averaged, not taken alone.
 TEST(HeldSoundFollowerTest, RestartKeepsTheRatioAndAveragesTheFirstReadings) {
     HeldSoundFollower follower(SETTINGS);
-    DeviceLoop loop(2e-4, SETTINGS.heldMs);
+    DeviceLoop loop(2e-4, START_HELD_MS);
     for (int block = 0; block < 400 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
     follower.Restart();
-    double step = follower.Step(SETTINGS.heldMs - 14, BLOCK_MS);
+    double step = follower.Step(START_HELD_MS - 14, START_DELAY_MS, BLOCK_MS);
     EXPECT_LT(PartsPerMillion(step, 2e-4), 20);
-    for (int block = 0; block < 40; ++block) step = follower.Step(SETTINGS.heldMs + (block % 2 ? 2.5 : -2.5), BLOCK_MS);
+    for (int block = 0; block < 400; ++block) {
+        step = follower.Step(START_HELD_MS + (block % 2 ? 2.5 : -2.5), START_DELAY_MS, BLOCK_MS);
+    }
     EXPECT_LT(PartsPerMillion(step, 2e-4), 20);
 }
 
 // Readings of heldMs for ten smoothing times, by when the smoothed reading is theirs.
 void HeldForLong(HeldSoundFollower& follower, double heldMs) {
-    for (double ms = 0; ms < 10 * SETTINGS.smoothingMs; ms += BLOCK_MS) follower.Step(heldMs, BLOCK_MS);
+    for (double ms = 0; ms < 10 * SETTINGS.smoothingMs; ms += BLOCK_MS) follower.Step(heldMs, START_DELAY_MS, BLOCK_MS);
 }
 
-// Only an excess that the rate would take long to ease is offered for cutting, in full; one
-// reading far over, as a late block's swing gives, is not.
-TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatShouldBeHeld) {
+// Once settled, only an excess that the rate would take long to ease is offered for cutting,
+// in full; one reading far over, as a late block's swing gives, is not.
+TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatTheDeviceSettledAt) {
     double over = SETTINGS.cutAboveMs;
     struct Case {
         double heldMs;
         double excessMs;
-    } cases[] = {{SETTINGS.heldMs, 0},
-                 {SETTINGS.heldMs + over, 0},
-                 {SETTINGS.heldMs + over + 0.5, over + 0.5},
-                 {SETTINGS.heldMs + 20, 20},
-                 {SETTINGS.heldMs - 30, 0}};
+    } cases[] = {{START_HELD_MS, 0},
+                 {START_HELD_MS + over, 0},
+                 {START_HELD_MS + over + 0.5, over + 0.5},
+                 {START_HELD_MS + 20, 20},
+                 {START_HELD_MS - 30, 0}};
     for (const Case& c : cases) {
-        HeldSoundFollower follower = Started();
+        HeldSoundFollower follower = SettledAt(START_HELD_MS);
         HeldForLong(follower, c.heldMs);
         EXPECT_NEAR(follower.ExcessMs(), c.excessMs, 0.01) << "held " << c.heldMs << " ms";
     }
-    HeldSoundFollower follower = Started();
-    follower.Step(SETTINGS.heldMs + 20, BLOCK_MS);
+    HeldSoundFollower follower = SettledAt(START_HELD_MS);
+    follower.Step(START_HELD_MS + 20, START_DELAY_MS, BLOCK_MS);
     EXPECT_EQ(follower.ExcessMs(), 0);
 }
 
 // After a cut the device is taken to hold what is left: nothing more to cut, and the rate is
 // not eased for what already went (the step stays where the next reading keeps it).
 TEST(HeldSoundFollowerTest, ACutLeavesNothingToCutOrToEase) {
-    HeldSoundFollower follower = Started();
-    HeldForLong(follower, SETTINGS.heldMs + 8);
+    HeldSoundFollower follower = SettledAt(START_HELD_MS);
+    HeldForLong(follower, START_HELD_MS + 8);
     follower.Cut(follower.ExcessMs());
     EXPECT_EQ(follower.ExcessMs(), 0);
-    double afterCut = follower.Step(SETTINGS.heldMs, BLOCK_MS);
-    EXPECT_NEAR(afterCut, follower.Step(SETTINGS.heldMs, BLOCK_MS), 1e-6);
+    double afterCut = follower.Step(START_HELD_MS, START_DELAY_MS, BLOCK_MS);
+    EXPECT_NEAR(afterCut, follower.Step(START_HELD_MS, START_DELAY_MS, BLOCK_MS), 1e-6);
 }
 
-// What the device starts with over what it should hold (the lead of silence among it) is
-// offered for cutting once, when the start is over, though it is less than a cut needs
-// otherwise; cut, it is not eased as well.
-TEST(HeldSoundFollowerTest, TheStartsExcessIsOfferedOnceWhenTheStartIsOver) {
-    HeldSoundFollower follower(SETTINGS);
-    double overMs = SETTINGS.cutAboveMs - 1;
-    double ms = BLOCK_MS;
-    for (; ms < SETTINGS.startCutAfterMs; ms += BLOCK_MS) {
-        follower.Step(SETTINGS.heldMs + overMs, BLOCK_MS);
-        ASSERT_EQ(follower.ExcessMs(), 0) << ms << " ms after the start";
+// At the first reading taken after the device starts, the delay over what it should be is
+// offered for cutting, once, though it is less than a cut needs later; but only so much that
+// the device still holds what it needs against a late block.
+TEST(HeldSoundFollowerTest, TheStartsDelayOverWhatItShouldBeIsOfferedOnceAtTheStart) {
+    const double least = SETTINGS.leastHeldMs;
+    struct Case {
+        double heldMs;
+        double delayOverMs;
+        double excessMs;
+    } cases[] = {{least + 8, 3, 3}, {least + 1, 3, 1}, {least - 2, 3, 0}, {least + 8, 0, 0}, {least + 8, -2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("held " + std::to_string(c.heldMs) + " ms, delay over by " + std::to_string(c.delayOverMs));
+        HeldSoundFollower follower(SETTINGS);
+        double ms = BLOCK_MS;
+        for (; ms <= SETTINGS.startMs; ms += BLOCK_MS) {
+            follower.Step(c.heldMs + 10, SETTINGS.delayMs + 10, BLOCK_MS);
+            ASSERT_EQ(follower.ExcessMs(), 0) << ms << " ms after the start";
+        }
+        follower.Step(c.heldMs, SETTINGS.delayMs + c.delayOverMs, BLOCK_MS);
+        EXPECT_NEAR(follower.ExcessMs(), c.excessMs, 1e-9);
+        follower.Cut(c.excessMs);
+        follower.Step(c.heldMs - c.excessMs, SETTINGS.delayMs + 20, BLOCK_MS);
+        EXPECT_EQ(follower.ExcessMs(), 0);
     }
-    follower.Step(SETTINGS.heldMs + overMs, BLOCK_MS);
-    EXPECT_NEAR(follower.ExcessMs(), overMs, 1e-9);
-    follower.Cut(overMs);
-    double step = follower.Step(SETTINGS.heldMs, BLOCK_MS);
-    EXPECT_EQ(follower.ExcessMs(), 0);
-    EXPECT_NEAR(step, 1.0, 1e-6);
 }
 
-TEST(HeldSoundFollowerTest, AStartsExcessNotCutIsNotOfferedAgain) {
-    HeldSoundFollower follower(SETTINGS);
-    for (double ms = 0; ms <= SETTINGS.startCutAfterMs; ms += BLOCK_MS) follower.Step(SETTINGS.heldMs + 2, BLOCK_MS);
-    follower.Step(SETTINGS.heldMs + 2, BLOCK_MS);
+// A start that is over leaves nothing to cut, cut or not, though the next start may.
+TEST(HeldSoundFollowerTest, AStartsExcessNotCutIsNotOfferedAgainButARestartOffersItsOwn) {
+    HeldSoundFollower follower = SettledAt(START_HELD_MS);
+    follower.Step(START_HELD_MS, SETTINGS.delayMs + 4, BLOCK_MS);
     EXPECT_EQ(follower.ExcessMs(), 0);
+    follower.Restart();
+    for (double ms = 0; ms <= SETTINGS.startMs + BLOCK_MS; ms += BLOCK_MS) {
+        follower.Step(SETTINGS.leastHeldMs + 10, SETTINGS.delayMs + 4, BLOCK_MS);
+    }
+    EXPECT_NEAR(follower.ExcessMs(), 4, 1e-9);
 }
 
 TEST(HeldSoundFollowerTest, APartOfTheExcessCutLeavesTheRest) {
-    HeldSoundFollower follower = Started();
-    HeldForLong(follower, SETTINGS.heldMs + 20);
+    HeldSoundFollower follower = SettledAt(START_HELD_MS);
+    HeldForLong(follower, START_HELD_MS + 20);
     follower.Cut(4);
     EXPECT_NEAR(follower.ExcessMs(), 16, 0.01);
 }
