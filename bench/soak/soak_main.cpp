@@ -1,5 +1,5 @@
-// The soak benchmark: minutes of sound through the built program on a private PulseAudio
-// server. A tone with a click every second is played into the microphone; the speakers are
+// The soak benchmark: minutes of sound through the built program on a private sound server
+// (PulseAudio, or PipeWire with its PulseAudio server). A tone with a click every second is played into the microphone; the speakers are
 // recorded, and so is the microphone for comparison. It reports dropped or repeated sound
 // (breaks in the tone), how the delay moved from the first clicks to the last, and the
 // program's resident memory at the start and the end.
@@ -12,17 +12,20 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "expected_console_text.h"
-#include "private_pulse.h"
+#include "private_sound_server.h"
 #include "program_session.h"
 #include "pty_process.h"
 #include "recording_clock.h"
 #include "scripted_devices.h"
 #include "server_recorder.h"
 #include "soak_analysis.h"
+#include "soak_options.h"
 #include "soak_signal.h"
 #include "subprocess.h"
 #include "tone_analysis.h"
@@ -31,7 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const int DEFAULT_SECONDS = 600;
 const long FLAT_MEMORY_KB = 1024;
 const double DRIFT_LIMIT_MS = 2;
 
@@ -93,13 +95,17 @@ void ReportRecording(const char* what, const soak::SoakFindings& findings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int seconds = argc > 1 ? std::atoi(argv[1]) : DEFAULT_SECONDS;
-    if (seconds < 25) {
-        fprintf(stderr, "usage: %s [seconds, at least 25; default %d]\n", argv[0], DEFAULT_SECONDS);
+    std::string error;
+    std::optional<SoakOptions> options = ParseSoakOptions(argc, argv, &error);
+    if (!options) {
+        fprintf(stderr, "%s\n%s", error.c_str(), kSoakUsage);
         return 2;
     }
+    const int seconds = options->seconds;
+    const test_support::SoundServerKind kind =
+        options->pipeWire ? test_support::SoundServerKind::PipeWire : test_support::SoundServerKind::PulseAudio;
     StopEarlyOnSignals();
-    test_support::PrivatePulse pulse;
+    std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(kind);
     test_support::ScriptedDevices noScriptedDevices;
     const std::string played = noScriptedDevices.FileNamed("played.raw");
     const std::string speakers = noScriptedDevices.FileNamed("speakers.raw");
@@ -107,22 +113,22 @@ int main(int argc, char** argv) {
     WriteSamples(played, soak::MakeSoakSignal(seconds));
 
     test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH},
-                                     test_support::SoundServerProgramOptions(noScriptedDevices, pulse));
+                                     test_support::SoundServerProgramOptions(noScriptedDevices, *server));
     if (!program.WaitForStdout(test_support::kPromptLine)) {
         fprintf(stderr, "soak: the program did not reach its prompt:\n%s%s\n", program.StandardOutput().c_str(),
                 program.TerminalOutput().c_str());
         return 1;
     }
 
-    test_support::ServerRecorder speakersRecorder("speakers.monitor", speakers, pulse.Environment(), soak::RATE);
-    test_support::ServerRecorder microphoneRecorder("feed.monitor", microphone, pulse.Environment(), soak::RATE);
+    test_support::ServerRecorder speakersRecorder("speakers.monitor", speakers, server->Environment(), soak::RATE);
+    test_support::ServerRecorder microphoneRecorder("feed.monitor", microphone, server->Environment(), soak::RATE);
     program.Pump(2s);
     const long residentAtStart = ResidentKb(program.Pid());
     long residentMost = residentAtStart;
     pid_t player = test_support::Spawn({"pacat", "--playback", "--raw", "--format=s16le",
                                         "--rate=" + std::to_string(soak::RATE), "--channels=1", "--device=feed",
                                         played},
-                                       pulse.Environment());
+                                       server->Environment());
     std::vector<soak::RecordingNote> speakersLength;
     std::vector<soak::RecordingNote> microphoneLength;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 3);
@@ -156,7 +162,8 @@ int main(int argc, char** argv) {
     auto delays = std::minmax_element(heard.clickDelayMs.begin(), heard.clickDelayMs.end());
     bool whole = heard.gapsAt.empty() && heard.jumpsAt.empty() && heard.clicks.size() == sent.clicks.size();
 
-    printf("soak: %d s of sound through audio-passthrough on a private PulseAudio server\n", seconds);
+    printf("soak: %d s of sound through audio-passthrough on a private %s server\n", seconds,
+           test_support::NameOf(kind));
     printf("clicks played %d\n", seconds - static_cast<int>(soak::FIRST_CLICK_SECONDS));
     ReportRecording("microphone", sent);
     ReportRecording("speakers", heard);
