@@ -6,11 +6,11 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -23,12 +23,11 @@
 #include "pty_process.h"
 #include "recording_clock.h"
 #include "scripted_devices.h"
-#include "server_recorder.h"
 #include "soak_analysis.h"
 #include "soak_options.h"
+#include "soak_recordings.h"
 #include "soak_signal.h"
 #include "subprocess.h"
-#include "tone_analysis.h"
 
 namespace {
 
@@ -59,14 +58,6 @@ long ResidentKb(pid_t pid) {
     return -1;
 }
 
-// How long the recording at path is now, noted with the time; nothing before its first sound.
-void NoteLength(const std::string& path, std::vector<soak::RecordingNote>* notes) {
-    struct stat file;
-    if (stat(path.c_str(), &file) != 0 || file.st_size == 0) return;
-    double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    notes->push_back({now, static_cast<double>(file.st_size) / sizeof(int16_t)});
-}
-
 // Against the steady clock: 0 for a device that keeps its rate exactly.
 double RateApart(const soak::RecordingClock& clock) { return clock.SamplesPerSecond() / soak::RATE - 1; }
 
@@ -92,24 +83,14 @@ void ReportRecording(const char* what, const soak::SoakFindings& findings) {
            findings.jumpThreshold);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string error;
-    std::optional<SoakOptions> options = ParseSoakOptions(argc, argv, &error);
-    if (!options) {
-        fprintf(stderr, "%s\n%s", error.c_str(), kSoakUsage);
-        return 2;
-    }
-    const int seconds = options->seconds;
+// Runs the soak and prints its figures; the exit status.
+int RunSoak(const SoakOptions& options) {
+    const int seconds = options.seconds;
     const test_support::SoundServerKind kind =
-        options->pipeWire ? test_support::SoundServerKind::PipeWire : test_support::SoundServerKind::PulseAudio;
-    StopEarlyOnSignals();
+        options.pipeWire ? test_support::SoundServerKind::PipeWire : test_support::SoundServerKind::PulseAudio;
     std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(kind);
     test_support::ScriptedDevices noScriptedDevices;
     const std::string played = noScriptedDevices.FileNamed("played.raw");
-    const std::string speakers = noScriptedDevices.FileNamed("speakers.raw");
-    const std::string microphone = noScriptedDevices.FileNamed("microphone.raw");
     WriteSamples(played, soak::MakeSoakSignal(seconds));
 
     test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH},
@@ -120,8 +101,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    test_support::ServerRecorder speakersRecorder("speakers.monitor", speakers, server->Environment(), soak::RATE);
-    test_support::ServerRecorder microphoneRecorder("feed.monitor", microphone, server->Environment(), soak::RATE);
+    std::unique_ptr<SoakRecordings> recordings =
+        options.pipeWire ? StartGraphRecordings(server->Environment(), noScriptedDevices)
+                         : StartServerRecordings(server->Environment(), noScriptedDevices);
     program.Pump(2s);
     const long residentAtStart = ResidentKb(program.Pid());
     long residentMost = residentAtStart;
@@ -129,20 +111,16 @@ int main(int argc, char** argv) {
                                         "--rate=" + std::to_string(soak::RATE), "--channels=1", "--device=feed",
                                         played},
                                        server->Environment());
-    std::vector<soak::RecordingNote> speakersLength;
-    std::vector<soak::RecordingNote> microphoneLength;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 3);
     while (std::chrono::steady_clock::now() < deadline && !stopAsked) {
         program.Pump(1s);
-        NoteLength(speakers, &speakersLength);
-        NoteLength(microphone, &microphoneLength);
+        recordings->NoteLengths();
         residentMost = std::max(residentMost, ResidentKb(program.Pid()));
     }
     const long residentAtEnd = ResidentKb(program.Pid());
     if (stopAsked) kill(player, SIGTERM);
     test_support::WaitForExit(player, 10s);
-    speakersRecorder.Stop();
-    microphoneRecorder.Stop();
+    recordings->Stop();
     program.Type("k");
     bool endedWell = program.WaitForExit().Exited(0);
     if (stopAsked) {
@@ -150,10 +128,10 @@ int main(int argc, char** argv) {
         return 130;
     }
 
-    soak::SoakFindings heard = soak::AnalyseRecording(test_support::ReadSamples(speakers));
-    soak::SoakFindings sent = soak::AnalyseRecording(test_support::ReadSamples(microphone));
-    soak::RecordingClock heardClock(speakersLength);
-    soak::RecordingClock sentClock(microphoneLength);
+    soak::SoakFindings heard = soak::AnalyseRecording(recordings->Speakers());
+    soak::SoakFindings sent = soak::AnalyseRecording(recordings->Microphone());
+    soak::RecordingClock heardClock = recordings->SpeakersClock();
+    soak::RecordingClock sentClock = recordings->MicrophoneClock();
     std::vector<double> delaysOnClock;
     if (heardClock.Fitted() && sentClock.Fitted()) {
         delaysOnClock = soak::ClickDelaysOnClockMs(heard.clicks, heardClock, sent.clicks, sentClock);
@@ -187,4 +165,23 @@ int main(int argc, char** argv) {
            FLAT_MEMORY_KB, std::labs(residentAtEnd - residentAtStart) <= FLAT_MEMORY_KB ? "met" : "MISSED");
     printf("the program %s\n", endedWell ? "ended with status 0 at the key" : "did NOT end with status 0");
     return endedWell && heard.clicks.size() > 1 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<SoakOptions> options = ParseSoakOptions(argc, argv, &error);
+    if (!options) {
+        fprintf(stderr, "%s\n%s", error.c_str(), kSoakUsage);
+        return 2;
+    }
+    StopEarlyOnSignals();
+    // A failure unwinds, so that the program, the players and the server are still stopped.
+    try {
+        return RunSoak(*options);
+    } catch (const std::exception& failure) {
+        fprintf(stderr, "soak: %s\n", failure.what());
+        return 1;
+    }
 }
