@@ -35,6 +35,8 @@ using namespace std::chrono_literals;
 
 const long FLAT_MEMORY_KB = 1024;
 const double DRIFT_LIMIT_MS = 2;
+// How far apart the two recordings' clocks may put one moment: the notes' spread and 5 ms blocks.
+const double CLOCKS_ERROR_MS = 20;
 
 // Asked by a signal to stop early; the sound server and the players started here must still be
 // stopped, which only an orderly end does.
@@ -74,6 +76,19 @@ std::string Times(const std::vector<double>& seconds) {
         text += one;
     }
     return seconds.size() > 10 ? text + ", ..." : text;
+}
+
+// Gaps and jumps together, in order, in seconds into the recording.
+std::vector<double> Breaks(const soak::SoakFindings& findings) {
+    std::vector<double> breaks = findings.gapsAt;
+    breaks.insert(breaks.end(), findings.jumpsAt.begin(), findings.jumpsAt.end());
+    std::sort(breaks.begin(), breaks.end());
+    return breaks;
+}
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
 }
 
 void ReportRecording(const char* what, const soak::SoakFindings& findings) {
@@ -138,7 +153,12 @@ int RunSoak(const SoakOptions& options) {
     }
     double drift = delaysOnClock.empty() ? NAN : soak::DriftMs(delaysOnClock);
     auto delays = std::minmax_element(heard.clickDelayMs.begin(), heard.clickDelayMs.end());
-    bool whole = heard.gapsAt.empty() && heard.jumpsAt.empty() && heard.clicks.size() == sent.clicks.size();
+    std::vector<double> heardBreaks = Breaks(heard);
+    std::vector<double> alone =
+        delaysOnClock.empty() ? heardBreaks
+                              : soak::BreaksOfTheSpeakersAlone(heardBreaks, heardClock, Breaks(sent), sentClock,
+                                                               Median(delaysOnClock), CLOCKS_ERROR_MS);
+    bool whole = alone.empty() && heard.clicks.size() == sent.clicks.size();
 
     printf("soak: %d s of sound through audio-passthrough on a private %s server\n", seconds,
            test_support::NameOf(kind));
@@ -146,7 +166,7 @@ int RunSoak(const SoakOptions& options) {
     ReportRecording("microphone", sent);
     ReportRecording("speakers", heard);
     if (heardClock.Fitted() && sentClock.Fitted()) {
-        printf("device rates against the steady clock: speakers %+.2e, feed %+.2e\n", RateApart(heardClock),
+        printf("recordings' rates against the steady clock: speakers %+.2e, microphone %+.2e\n", RateApart(heardClock),
                RateApart(sentClock));
     }
     printf("delay drift, first ten clicks to last ten, on the steady clock: %+.2f ms (%zu clicks paired)\n", drift,
@@ -158,9 +178,12 @@ int RunSoak(const SoakOptions& options) {
     for (const soak::SoakFindings::DelayStep& step : heard.delaySteps) {
         printf("delay step at %.1f s: %+.2f ms\n", step.atSeconds, step.byMs);
     }
+    printf("the speakers' breaks: %zu the microphone's recording shares at once or one delay earlier (not the "
+           "program's), %zu of their own%s\n",
+           heardBreaks.size() - alone.size(), alone.size(), Times(alone).c_str());
     printf("resident memory: %ld kB at the start, %ld kB at the end, %ld kB at most (%+ld kB)\n", residentAtStart,
            residentAtEnd, residentMost, residentAtEnd - residentAtStart);
-    printf("targets: no gap or jump %s; drift under %.0f ms %s; memory flat (within %ld kB) %s\n",
+    printf("targets: no gap or jump of the speakers' own %s; drift under %.0f ms %s; memory flat (within %ld kB) %s\n",
            whole ? "met" : "MISSED", DRIFT_LIMIT_MS, std::fabs(drift) < DRIFT_LIMIT_MS ? "met" : "MISSED",
            FLAT_MEMORY_KB, std::labs(residentAtEnd - residentAtStart) <= FLAT_MEMORY_KB ? "met" : "MISSED");
     printf("the program %s\n", endedWell ? "ended with status 0 at the key" : "did NOT end with status 0");
