@@ -1,8 +1,8 @@
 // The soak benchmark: minutes of sound through the built program on a private sound server
-// (PulseAudio, or PipeWire with its PulseAudio server). A tone with a click every second is played into the microphone; the speakers are
-// recorded, and so is the microphone for comparison. It reports dropped or repeated sound
-// (breaks in the tone), how the delay moved from the first clicks to the last, and the
-// program's resident memory at the start and the end.
+// (PulseAudio, or PipeWire with its PulseAudio server). A tone with a click every second is
+// played into the microphone; the speakers are recorded, and so is the microphone for
+// comparison. It reports dropped or repeated sound (breaks in the tone), how the delay moved
+// from the first clicks to the last, and the program's resident memory at the start and the end.
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
