@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "server_option.h"
+
 const char kFidelityUsage[] =
     "usage: fidelity-bench --program PATH [--seconds S] [--rates R,...] [--starts N] [--keep DIR] [--no-peers]\n"
     "                      [--server pulseaudio|pipewire]\n"
@@ -64,11 +66,7 @@ std::optional<FidelityOptions> ParseFidelityOptions(int argc, char** argv, std::
                 return std::nullopt;
             }
         } else if (word == "--server") {
-            if (value != "pulseaudio" && value != "pipewire") {
-                *error = "--server needs pulseaudio or pipewire";
-                return std::nullopt;
-            }
-            options.pipeWire = value == "pipewire";
+            if (!ReadServerOption(value, &options.pipeWire, error)) return std::nullopt;
         } else if (word == "--keep") {
             options.keepDirectory = value;
         } else {

@@ -120,6 +120,21 @@ std::vector<double> ClickDelaysOnClockMs(const std::vector<size_t>& heardClicks,
     return delays;
 }
 
+std::vector<double> BreaksOfTheSpeakersAlone(const std::vector<double>& heardBreaks, const RecordingClock& heardClock,
+                                             const std::vector<double>& sentBreaks, const RecordingClock& sentClock,
+                                             double delayMs, double withinMs) {
+    std::vector<double> alone;
+    for (double heard : heardBreaks) {
+        double heardAt = heardClock.TimeOf(heard * RATE);
+        bool shared = std::any_of(sentBreaks.begin(), sentBreaks.end(), [&](double sent) {
+            double apartMs = (heardAt - sentClock.TimeOf(sent * RATE)) * 1000;
+            return apartMs >= -withinMs && apartMs <= delayMs + withinMs;
+        });
+        if (!shared) alone.push_back(heard);
+    }
+    return alone;
+}
+
 double DriftMs(const std::vector<double>& delaysMs) {
     size_t span = std::min<size_t>(10, delaysMs.size() / 2);
     if (span == 0) return 0;

@@ -43,6 +43,14 @@ SoakFindings AnalyseRecording(const std::vector<int16_t>& samples);
 std::vector<double> ClickDelaysOnClockMs(const std::vector<size_t>& heardClicks, const RecordingClock& heardClock,
                                          const std::vector<size_t>& sentClicks, const RecordingClock& sentClock);
 
+// The speakers' breaks (gaps and jumps, seconds into their recording) that the microphone's
+// recording does not share. A break there at the same moment on the steady clock is the
+// recording's, where one recording takes both; one a delay earlier came in with the sound.
+// Either is not the program's. delayMs is the delay on that clock, withinMs the clocks' error.
+std::vector<double> BreaksOfTheSpeakersAlone(const std::vector<double>& heardBreaks, const RecordingClock& heardClock,
+                                             const std::vector<double>& sentBreaks, const RecordingClock& sentClock,
+                                             double delayMs, double withinMs);
+
 // The mean of the last ten delays less the mean of the first ten.
 double DriftMs(const std::vector<double>& delaysMs);
 

@@ -1,39 +1,42 @@
-// The soak benchmark: minutes of sound through the built program on a private PulseAudio
-// server. A tone with a click every second is played into the microphone; the speakers are
-// recorded, and so is the microphone for comparison. It reports dropped or repeated sound
-// (breaks in the tone), how the delay moved from the first clicks to the last, and the
-// program's resident memory at the start and the end.
+// The soak benchmark: minutes of sound through the built program on a private sound server
+// (PulseAudio, or PipeWire with its PulseAudio server). A tone with a click every second is
+// played into the microphone; the speakers are recorded, and so is the microphone for
+// comparison. It reports dropped or repeated sound (breaks in the tone), how the delay moved
+// from the first clicks to the last, and the program's resident memory at the start and the end.
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "expected_console_text.h"
-#include "private_pulse.h"
+#include "private_sound_server.h"
 #include "program_session.h"
 #include "pty_process.h"
 #include "recording_clock.h"
 #include "scripted_devices.h"
-#include "server_recorder.h"
 #include "soak_analysis.h"
+#include "soak_options.h"
+#include "soak_recordings.h"
 #include "soak_signal.h"
 #include "subprocess.h"
-#include "tone_analysis.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const int DEFAULT_SECONDS = 600;
 const long FLAT_MEMORY_KB = 1024;
 const double DRIFT_LIMIT_MS = 2;
+// How far apart the two recordings' clocks may put one moment: the notes' spread and 5 ms blocks.
+const double CLOCKS_ERROR_MS = 20;
 
 // Asked by a signal to stop early; the sound server and the players started here must still be
 // stopped, which only an orderly end does.
@@ -57,14 +60,6 @@ long ResidentKb(pid_t pid) {
     return -1;
 }
 
-// How long the recording at path is now, noted with the time; nothing before its first sound.
-void NoteLength(const std::string& path, std::vector<soak::RecordingNote>* notes) {
-    struct stat file;
-    if (stat(path.c_str(), &file) != 0 || file.st_size == 0) return;
-    double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    notes->push_back({now, static_cast<double>(file.st_size) / sizeof(int16_t)});
-}
-
 // Against the steady clock: 0 for a device that keeps its rate exactly.
 double RateApart(const soak::RecordingClock& clock) { return clock.SamplesPerSecond() / soak::RATE - 1; }
 
@@ -83,6 +78,19 @@ std::string Times(const std::vector<double>& seconds) {
     return seconds.size() > 10 ? text + ", ..." : text;
 }
 
+// Gaps and jumps together, in order, in seconds into the recording.
+std::vector<double> Breaks(const soak::SoakFindings& findings) {
+    std::vector<double> breaks = findings.gapsAt;
+    breaks.insert(breaks.end(), findings.jumpsAt.begin(), findings.jumpsAt.end());
+    std::sort(breaks.begin(), breaks.end());
+    return breaks;
+}
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 void ReportRecording(const char* what, const soak::SoakFindings& findings) {
     printf("%-10s clicks heard %zu; gaps %zu%s; jumps %zu%s\n", what, findings.clicks.size(), findings.gapsAt.size(),
            Times(findings.gapsAt).c_str(), findings.jumpsAt.size(), Times(findings.jumpsAt).c_str());
@@ -90,53 +98,44 @@ void ReportRecording(const char* what, const soak::SoakFindings& findings) {
            findings.jumpThreshold);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    int seconds = argc > 1 ? std::atoi(argv[1]) : DEFAULT_SECONDS;
-    if (seconds < 25) {
-        fprintf(stderr, "usage: %s [seconds, at least 25; default %d]\n", argv[0], DEFAULT_SECONDS);
-        return 2;
-    }
-    StopEarlyOnSignals();
-    test_support::PrivatePulse pulse;
+// Runs the soak and prints its figures; the exit status.
+int RunSoak(const SoakOptions& options) {
+    const int seconds = options.seconds;
+    const test_support::SoundServerKind kind =
+        options.pipeWire ? test_support::SoundServerKind::PipeWire : test_support::SoundServerKind::PulseAudio;
+    std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(kind);
     test_support::ScriptedDevices noScriptedDevices;
     const std::string played = noScriptedDevices.FileNamed("played.raw");
-    const std::string speakers = noScriptedDevices.FileNamed("speakers.raw");
-    const std::string microphone = noScriptedDevices.FileNamed("microphone.raw");
     WriteSamples(played, soak::MakeSoakSignal(seconds));
 
     test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH},
-                                     test_support::SoundServerProgramOptions(noScriptedDevices, pulse));
+                                     test_support::SoundServerProgramOptions(noScriptedDevices, *server));
     if (!program.WaitForStdout(test_support::kPromptLine)) {
         fprintf(stderr, "soak: the program did not reach its prompt:\n%s%s\n", program.StandardOutput().c_str(),
                 program.TerminalOutput().c_str());
         return 1;
     }
 
-    test_support::ServerRecorder speakersRecorder("speakers.monitor", speakers, pulse.Environment(), soak::RATE);
-    test_support::ServerRecorder microphoneRecorder("feed.monitor", microphone, pulse.Environment(), soak::RATE);
+    std::unique_ptr<SoakRecordings> recordings =
+        options.pipeWire ? StartGraphRecordings(server->Environment(), noScriptedDevices)
+                         : StartServerRecordings(server->Environment(), noScriptedDevices);
     program.Pump(2s);
     const long residentAtStart = ResidentKb(program.Pid());
     long residentMost = residentAtStart;
     pid_t player = test_support::Spawn({"pacat", "--playback", "--raw", "--format=s16le",
                                         "--rate=" + std::to_string(soak::RATE), "--channels=1", "--device=feed",
                                         played},
-                                       pulse.Environment());
-    std::vector<soak::RecordingNote> speakersLength;
-    std::vector<soak::RecordingNote> microphoneLength;
+                                       server->Environment());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 3);
     while (std::chrono::steady_clock::now() < deadline && !stopAsked) {
         program.Pump(1s);
-        NoteLength(speakers, &speakersLength);
-        NoteLength(microphone, &microphoneLength);
+        recordings->NoteLengths();
         residentMost = std::max(residentMost, ResidentKb(program.Pid()));
     }
     const long residentAtEnd = ResidentKb(program.Pid());
     if (stopAsked) kill(player, SIGTERM);
     test_support::WaitForExit(player, 10s);
-    speakersRecorder.Stop();
-    microphoneRecorder.Stop();
+    recordings->Stop();
     program.Type("k");
     bool endedWell = program.WaitForExit().Exited(0);
     if (stopAsked) {
@@ -144,24 +143,30 @@ int main(int argc, char** argv) {
         return 130;
     }
 
-    soak::SoakFindings heard = soak::AnalyseRecording(test_support::ReadSamples(speakers));
-    soak::SoakFindings sent = soak::AnalyseRecording(test_support::ReadSamples(microphone));
-    soak::RecordingClock heardClock(speakersLength);
-    soak::RecordingClock sentClock(microphoneLength);
+    soak::SoakFindings heard = soak::AnalyseRecording(recordings->Speakers());
+    soak::SoakFindings sent = soak::AnalyseRecording(recordings->Microphone());
+    soak::RecordingClock heardClock = recordings->SpeakersClock();
+    soak::RecordingClock sentClock = recordings->MicrophoneClock();
     std::vector<double> delaysOnClock;
     if (heardClock.Fitted() && sentClock.Fitted()) {
         delaysOnClock = soak::ClickDelaysOnClockMs(heard.clicks, heardClock, sent.clicks, sentClock);
     }
     double drift = delaysOnClock.empty() ? NAN : soak::DriftMs(delaysOnClock);
     auto delays = std::minmax_element(heard.clickDelayMs.begin(), heard.clickDelayMs.end());
-    bool whole = heard.gapsAt.empty() && heard.jumpsAt.empty() && heard.clicks.size() == sent.clicks.size();
+    std::vector<double> heardBreaks = Breaks(heard);
+    std::vector<double> alone =
+        delaysOnClock.empty() ? heardBreaks
+                              : soak::BreaksOfTheSpeakersAlone(heardBreaks, heardClock, Breaks(sent), sentClock,
+                                                               Median(delaysOnClock), CLOCKS_ERROR_MS);
+    bool whole = alone.empty() && heard.clicks.size() == sent.clicks.size();
 
-    printf("soak: %d s of sound through audio-passthrough on a private PulseAudio server\n", seconds);
+    printf("soak: %d s of sound through audio-passthrough on a private %s server\n", seconds,
+           test_support::NameOf(kind));
     printf("clicks played %d\n", seconds - static_cast<int>(soak::FIRST_CLICK_SECONDS));
     ReportRecording("microphone", sent);
     ReportRecording("speakers", heard);
     if (heardClock.Fitted() && sentClock.Fitted()) {
-        printf("device rates against the steady clock: speakers %+.2e, feed %+.2e\n", RateApart(heardClock),
+        printf("recordings' rates against the steady clock: speakers %+.2e, microphone %+.2e\n", RateApart(heardClock),
                RateApart(sentClock));
     }
     printf("delay drift, first ten clicks to last ten, on the steady clock: %+.2f ms (%zu clicks paired)\n", drift,
@@ -173,11 +178,33 @@ int main(int argc, char** argv) {
     for (const soak::SoakFindings::DelayStep& step : heard.delaySteps) {
         printf("delay step at %.1f s: %+.2f ms\n", step.atSeconds, step.byMs);
     }
+    printf("the speakers' breaks: %zu the microphone's recording shares at once or one delay earlier (not the "
+           "program's), %zu of their own%s\n",
+           heardBreaks.size() - alone.size(), alone.size(), Times(alone).c_str());
     printf("resident memory: %ld kB at the start, %ld kB at the end, %ld kB at most (%+ld kB)\n", residentAtStart,
            residentAtEnd, residentMost, residentAtEnd - residentAtStart);
-    printf("targets: no gap or jump %s; drift under %.0f ms %s; memory flat (within %ld kB) %s\n",
+    printf("targets: no gap or jump of the speakers' own %s; drift under %.0f ms %s; memory flat (within %ld kB) %s\n",
            whole ? "met" : "MISSED", DRIFT_LIMIT_MS, std::fabs(drift) < DRIFT_LIMIT_MS ? "met" : "MISSED",
            FLAT_MEMORY_KB, std::labs(residentAtEnd - residentAtStart) <= FLAT_MEMORY_KB ? "met" : "MISSED");
     printf("the program %s\n", endedWell ? "ended with status 0 at the key" : "did NOT end with status 0");
     return endedWell && heard.clicks.size() > 1 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    std::optional<SoakOptions> options = ParseSoakOptions(argc, argv, &error);
+    if (!options) {
+        fprintf(stderr, "%s\n%s", error.c_str(), kSoakUsage);
+        return 2;
+    }
+    StopEarlyOnSignals();
+    // A failure unwinds, so that the program, the players and the server are still stopped.
+    try {
+        return RunSoak(*options);
+    } catch (const std::exception& failure) {
+        fprintf(stderr, "soak: %s\n", failure.what());
+        return 1;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "server_option.h"
+
 const char kBenchUsage[] =
     "usage: latency-bench --program PATH [--seconds S] [--seed N] [--keep DIR] [--no-peers] [--server NAME]\n"
     "  --program PATH  the built audio-passthrough to measure\n"
@@ -40,11 +42,7 @@ std::optional<BenchOptions> ParseBenchOptions(int argc, char** argv, std::string
                 return std::nullopt;
             }
         } else if (word == "--server") {
-            if (value != "pulseaudio" && value != "pipewire") {
-                *error = "--server needs pulseaudio or pipewire";
-                return std::nullopt;
-            }
-            options.pipeWire = value == "pipewire";
+            if (!ReadServerOption(value, &options.pipeWire, error)) return std::nullopt;
         } else if (word == "--keep") {
             options.keepDirectory = value;
         } else {

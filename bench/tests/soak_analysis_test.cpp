@@ -118,4 +118,35 @@ TEST(ClickDelaysOnClockTest, AClickMissingOnEitherSideLeavesTheOthersPairedWithT
     }
 }
 
+// A break in the speakers' recording at 300 s of the feed's device, against the microphone's
+// recording with one break or none, 30 ms of delay between them on the steady clock.
+TEST(BreaksOfTheSpeakersAloneTest, ABreakTheMicrophoneHasAtOnceOrOneDelayEarlierIsNotTheSpeakers) {
+    ClickRun run;
+    soak::RecordingClock heardClock(run.speakers.NotesEachSecond(run.seconds));
+    soak::RecordingClock sentClock(run.feed.NotesEachSecond(run.seconds));
+    const double breakAt = run.feed.startSeconds + 300;
+    const double heard = run.speakers.SampleAt(breakAt) / kSecond;
+    struct Case {
+        const char* what;
+        std::vector<double> microphoneApart;  // seconds from the speakers' break
+        bool alone;
+    };
+    const Case cases[] = {
+        {"no break in the microphone", {}, true},
+        {"the same moment in both (the recording's)", {0}, false},
+        {"one delay earlier (it came in with the sound)", {-0.030}, false},
+        {"within the clocks' error of either", {0.015}, false},
+        {"a second earlier", {-1}, true},
+        {"after the speakers' break", {0.040}, true},
+        {"elsewhere, and the same moment", {-100, 0}, false},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        std::vector<double> sent;
+        for (double apart : one.microphoneApart) sent.push_back(run.feed.SampleAt(breakAt + apart) / kSecond);
+        std::vector<double> alone = soak::BreaksOfTheSpeakersAlone({heard}, heardClock, sent, sentClock, 30, 20);
+        EXPECT_EQ(alone.size(), one.alone ? 1u : 0u);
+    }
+}
+
 }  // namespace

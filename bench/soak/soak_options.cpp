@@ -1,0 +1,47 @@
+#include "soak_options.h"
+
+#include <cstdlib>
+
+#include "server_option.h"
+
+namespace {
+
+// Fewer leave too few clicks for the first ten and the last ten that the drift compares.
+const long MIN_SECONDS = 25;
+const long MAX_SECONDS = 24 * 3600;
+
+}  // namespace
+
+const char kSoakUsage[] =
+    "usage: soak [seconds] [--server NAME]\n"
+    "  seconds         how long the sound plays (default 600, at least 25)\n"
+    "  --server NAME   pulseaudio (default) or pipewire\n";
+
+std::optional<SoakOptions> ParseSoakOptions(int argc, const char* const* argv, std::string* error) {
+    SoakOptions options;
+    bool secondsGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--server") {
+            if (i + 1 >= argc) {
+                *error = "missing value after --server";
+                return std::nullopt;
+            }
+            if (!ReadServerOption(argv[++i], &options.pipeWire, error)) return std::nullopt;
+            continue;
+        }
+        char* end = nullptr;
+        long seconds = std::strtol(word.c_str(), &end, 10);
+        if (word.empty() || *end || secondsGiven) {
+            *error = "unknown option " + word;
+            return std::nullopt;
+        }
+        if (seconds < MIN_SECONDS || seconds > MAX_SECONDS) {
+            *error = "seconds need a whole number from 25 to a day's 86400";
+            return std::nullopt;
+        }
+        options.seconds = static_cast<int>(seconds);
+        secondsGiven = true;
+    }
+    return options;
+}

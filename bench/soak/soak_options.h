@@ -1,0 +1,15 @@
+// The soak benchmark's command line: how long it plays, and on which server.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct SoakOptions {
+    int seconds = 600;
+    bool pipeWire = false;  // a private PipeWire in place of PulseAudio
+};
+
+// Returns no options, with a message in error, when the line is not understood.
+std::optional<SoakOptions> ParseSoakOptions(int argc, const char* const* argv, std::string* error);
+
+extern const char kSoakUsage[];
