@@ -41,28 +41,39 @@ void Hold(HeldFormat* held, GstEvent* event) {
     held->events.push_back(event);
 }
 
-void LetHeldEventsIn(GstPad* devicePad, HeldFormat* held) {
+// Whether the format went in (the device opened its stream with it).
+bool LetHeldEventsIn(GstPad* devicePad, HeldFormat* held) {
     std::vector<GstEvent*> events;
     events.swap(held->events);
+    bool opening = false;
     held->passing = true;
     // A format the device refuses makes the block fail there, as it would have without the wait.
-    for (GstEvent* event : events) gst_pad_send_event(devicePad, event);
+    for (GstEvent* event : events) {
+        opening = opening || GST_EVENT_TYPE(event) == GST_EVENT_CAPS;
+        gst_pad_send_event(devicePad, event);
+    }
     held->passing = false;
+    return opening;
 }
 
 bool WaitsBehindFormat(GstEvent* event) {
     return GST_EVENT_IS_STICKY(event) && GST_EVENT_IS_SERIALIZED(event) && GST_EVENT_TYPE(event) != GST_EVENT_EOS;
 }
 
-// On the pad that feeds the device: the first block lets what waited in ahead of it.
-GstPadProbeReturn LetInAheadOfSound(GstPad* feed, GstPadProbeInfo*, gpointer data) {
+// On the pad that feeds the device: the first block lets what waited in ahead of it. The block
+// itself is let go once the device has opened with it: while the device opened (tens of
+// milliseconds on a busy machine), the capture device's queue let go of the blocks after it,
+// and the sound would jump there; what comes next is whole from its start.
+GstPadProbeReturn LetInAheadOfSound(GstPad* feed, GstPadProbeInfo* info, gpointer data) {
     HeldFormat* held = static_cast<SharedHeldFormat*>(data)->get();
     // A feed that was linked elsewhere since has nothing of the device's to let in.
     if (held->feedWatched != feed) return GST_PAD_PROBE_REMOVE;
     held->feedWatched = nullptr;
     GstHolder<GstPad> devicePad(gst_pad_get_peer(feed));
-    if (devicePad && !held->events.empty()) LetHeldEventsIn(devicePad.get(), held);
-    return GST_PAD_PROBE_REMOVE;
+    bool opened = devicePad && !held->events.empty() && LetHeldEventsIn(devicePad.get(), held);
+    if (!opened) return GST_PAD_PROBE_REMOVE;
+    gst_pad_remove_probe(feed, GST_PAD_PROBE_INFO_ID(info));
+    return GST_PAD_PROBE_DROP;
 }
 
 void WatchFeedForSound(GstPad* devicePad, const SharedHeldFormat& held) {

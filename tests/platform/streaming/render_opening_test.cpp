@@ -44,7 +44,12 @@ protected:
         EXPECT_TRUE(gst_pad_push_event(feed_.get(), gst_event_new_segment(&segment)));
     }
 
-    GstFlowReturn PlayBlock() { return gst_pad_push(feed_.get(), gst_buffer_new_allocate(nullptr, 400, nullptr)); }
+    // A block whose bytes all hold its mark, so that the device's last block tells which it was.
+    GstFlowReturn PlayBlock(guint8 mark = 0) {
+        GstBuffer* block = gst_buffer_new_allocate(nullptr, 400, nullptr);
+        gst_buffer_memset(block, 0, mark, 400);
+        return gst_pad_push(feed_.get(), block);
+    }
 
     // The rate of the format the device was opened with; 0 while it has none.
     int DeviceRate() const {
@@ -63,12 +68,15 @@ protected:
         return true;
     }
 
-    bool DeviceHasPlayed() const {
+    // The mark of the last block the device played; -1 while it has played none.
+    int LastPlayedMark() const {
         GstSample* sample = nullptr;
         g_object_get(device_.get(), "last-sample", &sample, nullptr);
-        if (!sample) return false;
+        if (!sample) return -1;
+        guint8 mark = 0;
+        gst_buffer_extract(gst_sample_get_buffer(sample), 0, &mark, 1);
         gst_sample_unref(sample);
-        return true;
+        return mark;
     }
 
     static void CountMisordering(const gchar*, GLogLevelFlags, const gchar* message, gpointer count) {
@@ -82,13 +90,18 @@ protected:
     GstHolder<GstPad> feed_;
 };
 
+// The block that opened the device is let go, for the blocks behind it may have been let go
+// while the device opened; the sound starts whole with the next.
 TEST_F(RenderOpeningTest, FormatWaitsForTheFirstBlockAndGoesInJustAheadOfIt) {
     StateFormat(44100);
     StartSegment();
     EXPECT_EQ(DeviceRate(), 0);
-    EXPECT_EQ(PlayBlock(), GST_FLOW_OK);
+    EXPECT_EQ(PlayBlock(1), GST_FLOW_OK);
     EXPECT_EQ(DeviceRate(), 44100);
-    EXPECT_TRUE(DeviceHasPlayed());
+    EXPECT_EQ(LastPlayedMark(), -1);
+    EXPECT_EQ(PlayBlock(2), GST_FLOW_OK);
+    EXPECT_EQ(PlayBlock(3), GST_FLOW_OK);
+    EXPECT_EQ(LastPlayedMark(), 3);
 }
 
 // The segment waits behind the format, so that the device's pad gets the two in their order
@@ -127,11 +140,15 @@ TEST_F(RenderOpeningTest, FormatRestatedBeforeAnySoundOpensTheDeviceWithTheLates
 TEST_F(RenderOpeningTest, FormatChangedWhileSoundFlowsTakesEffectWithTheNextBlock) {
     StateFormat(44100);
     StartSegment();
-    EXPECT_EQ(PlayBlock(), GST_FLOW_OK);
+    EXPECT_EQ(PlayBlock(1), GST_FLOW_OK);
+    EXPECT_EQ(PlayBlock(2), GST_FLOW_OK);
     StateFormat(48000);
     EXPECT_EQ(DeviceRate(), 44100);
-    EXPECT_EQ(PlayBlock(), GST_FLOW_OK);
+    EXPECT_EQ(LastPlayedMark(), 2);
+    EXPECT_EQ(PlayBlock(3), GST_FLOW_OK);
     EXPECT_EQ(DeviceRate(), 48000);
+    EXPECT_EQ(PlayBlock(4), GST_FLOW_OK);
+    EXPECT_EQ(LastPlayedMark(), 4);
 }
 
 }  // namespace
