@@ -13,6 +13,7 @@
 #include "fidelity_options.h"
 #include "fidelity_table.h"
 #include "interruption.h"
+#include "pacat_pair.h"
 #include "private_pulse.h"
 #include "server_processes.h"
 #include "subprocess.h"
@@ -38,19 +39,6 @@ std::string DevicesAt(int rate) {
         for (size_t at = script.find(module + " "); at != std::string::npos; at = script.find(module + " ", at + 1))
             script.replace(at + module.size(), 1, atRate);
     return script;
-}
-
-// The pacat pair reads and writes the devices' own format, so that the server converts nothing.
-std::vector<std::string> Pacat(const std::string& direction, const std::string& device, int rate) {
-    return {"pacat", direction, "--latency-msec=5", "--device=" + device, "--rate=" + std::to_string(rate),
-            "--channels=2", "--format=s16le"};
-}
-
-std::unique_ptr<MeasuredTool> PacatPair(int rate, const std::string& logs) {
-    return std::make_unique<CommandChain>(
-        "pacat -r | pacat -p --latency-msec=5",
-        std::vector<std::vector<std::string>>{Pacat("-r", "frontmic", rate), Pacat("-p", "speakers", rate)},
-        logs + "/pacat.log", false);
 }
 
 std::vector<std::unique_ptr<MeasuredTool>> Loopbacks(const FidelityOptions& options,
@@ -94,7 +82,7 @@ RateResults MeasureAtRate(const FidelityOptions& options, int rate, const std::s
     results.floor = MeasureFloor(setup);
     CommandChain ours("audio-passthrough (ours)", {{options.program}}, work + "/audio-passthrough.log", true);
     results.ours = MeasureSteady(ours, setup);
-    std::unique_ptr<MeasuredTool> pacat = PacatPair(rate, work);
+    std::unique_ptr<MeasuredTool> pacat = PacatPair(*server, work);
     if (options.peers) {
         results.peers.push_back(MeasureSteady(*pacat, setup));
         results.pacatPair = 0;

@@ -14,6 +14,7 @@
 #include "click_track.h"
 #include "interruption.h"
 #include "measured_tools.h"
+#include "pacat_pair.h"
 #include "private_sound_server.h"
 #include "result_table.h"
 #include "server_processes.h"
@@ -33,14 +34,6 @@ std::string MakeWorkDirectory(const BenchOptions& options) {
     return pattern;
 }
 
-std::unique_ptr<MeasuredTool> PacatPair(const std::string& logs) {
-    return std::make_unique<CommandChain>(
-        "pacat -r | pacat -p --latency-msec=5",
-        std::vector<std::vector<std::string>>{{"pacat", "-r", "--latency-msec=5", "--device=frontmic"},
-                                              {"pacat", "-p", "--latency-msec=5", "--device=speakers"}},
-        logs + "/pacat.log", false);
-}
-
 // The peers in the order of the table; *pacat is where the pacat pair is, whose processor
 // time ours is held to.
 std::vector<std::unique_ptr<MeasuredTool>> Peers(const test_support::PrivateSoundServer& server, bool pipeWire,
@@ -48,7 +41,7 @@ std::vector<std::unique_ptr<MeasuredTool>> Peers(const test_support::PrivateSoun
     std::vector<std::unique_ptr<MeasuredTool>> peers;
     if (pipeWire) {
         *pacat = peers.size();
-        peers.push_back(PacatPair(logs));
+        peers.push_back(PacatPair(server, logs));
         peers.push_back(std::make_unique<CommandChain>(
             "pw-loopback", std::vector<std::vector<std::string>>{{"pw-loopback", "-C", "frontmic", "-P", "speakers"}},
             logs + "/pw-loopback.log", false));
@@ -64,7 +57,7 @@ std::vector<std::unique_ptr<MeasuredTool>> Peers(const test_support::PrivateSoun
         "module-loopback latency_msec=5", server,
         std::vector<std::string>{"module-loopback", "source=frontmic", "sink=speakers", "latency_msec=5"}));
     *pacat = peers.size();
-    peers.push_back(PacatPair(logs));
+    peers.push_back(PacatPair(server, logs));
     peers.push_back(std::make_unique<CommandChain>(
         "gst-launch-1.0 pulsesrc ! queue ! pulsesink",
         std::vector<std::vector<std::string>>{
