@@ -15,6 +15,9 @@ constexpr double kSettleSeconds = 0.1;
 constexpr double kEndMargin = 0.02;
 constexpr double kQuietBeforeOnset = 0.05;
 constexpr double kAfterFirstSound = 0.05;
+// The recording's clock can put the speakers' last sound of a start up to 15 ms ahead of the
+// moment the tool was told to stop: the windows end this much before it.
+constexpr double kBeforeStop = 0.03;
 
 double Median(std::vector<double> values, double otherwise) {
     std::optional<Spread> spread = SpreadOf(std::move(values));
@@ -97,7 +100,7 @@ StartFigures AnalyseStart(const PcmAudio& audio, double start, double stop, doub
     }
     if (!figures.firstSound) return figures;
     for (const ToneWindow& window :
-         MeasureWindows(audio, kSpeakers, start + *figures.firstSound + kAfterFirstSound, stop, toneHz)) {
+         MeasureWindows(audio, kSpeakers, start + *figures.firstSound + kAfterFirstSound, stop - kBeforeStop, toneHz)) {
         ++figures.windows;
         if (window.sinadDb < kStartLimitDb) ++figures.below;
         if (!figures.worstSinadDb || window.sinadDb < *figures.worstSinadDb) figures.worstSinadDb = window.sinadDb;
