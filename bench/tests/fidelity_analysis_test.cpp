@@ -138,7 +138,8 @@ TEST(AnalyseStartTest, FindsTheFirstSoundAndASpliceButNotACleanStart) {
 
     // The speakers' last sound put 15 ms ahead of the stop by the recording's clock is the
     // stop, not a gap.
-    std::vector<int16_t> endsEarly = Tone(1000, rate, 0.5012, 0.4, 1.085);
+    std::vector<int16_t> endsEarly = clean;
+    std::fill(endsEarly.begin() + static_cast<long>(1.485 * rate), endsEarly.end(), 0);
     figures = AnalyseStart(TwoChannels(microphone, endsEarly, rate), 0.1, 1.5, 1000, 0.5012);
     EXPECT_EQ(figures.below, 0u);
 
