@@ -136,11 +136,11 @@ TEST(AnalyseStartTest, FindsTheFirstSoundAndASpliceButNotACleanStart) {
     EXPECT_EQ(figures.below, 1u);
     EXPECT_LT(*figures.worstSinadDb, 40);
 
-    // The speakers' last sound put 15 ms ahead of the stop by the recording's clock is the
-    // stop, not a gap.
+    // The speakers' last sound put ahead of the stop by the recording's clock is the stop, not
+    // a gap.
     std::vector<int16_t> endsEarly = clean;
-    std::fill(endsEarly.begin() + static_cast<long>(1.485 * rate), endsEarly.end(), 0);
-    figures = AnalyseStart(TwoChannels(microphone, endsEarly, rate), 0.1, 1.5, 1000, 0.5012);
+    std::fill(endsEarly.begin() + static_cast<long>(1.4453 * rate), endsEarly.end(), 0);
+    figures = AnalyseStart(TwoChannels(microphone, endsEarly, rate), 0.1, 1.46, 1000, 0.5012);
     EXPECT_EQ(figures.below, 0u);
 
     std::vector<int16_t> lateMicrophone = Tone(1000, rate, 0.5012, 0.2, 1.3);
