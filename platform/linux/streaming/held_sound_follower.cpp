@@ -61,8 +61,10 @@ double HeldSoundFollower::ExcessMs() const {
     return std::max(startExcessMs_, excess > settings_.cutAboveMs ? excess : 0);
 }
 
-// The smoothed reading loses what went, or it would go on easing the rate for it.
+// The smoothed reading loses what went, or it would go on easing the rate for it. The start's
+// excess is offered for one cut: what a block cannot take stays, for cuts block after block,
+// early in the sound, break it up.
 void HeldSoundFollower::Cut(double cutMs) {
     smoothedMs_ -= cutMs;
-    startExcessMs_ = std::max(0.0, startExcessMs_ - cutMs);
+    startExcessMs_ = 0;
 }

@@ -17,8 +17,8 @@ public:
     // reading of heldMs, sinceMs after the one before; delayMs is how long the block's sound
     // will have taken from the capture device to the speakers.
     double Step(double heldMs, double delayMs, double sinceMs);
-    // What should be cut out before the device: the delay over what it should be, once, at
-    // the start; later what the device holds far over what it settled at.
+    // What should be cut out before the device: the delay over what it should be, for one cut
+    // at the start; later what the device holds far over what it settled at.
     double ExcessMs() const;
     // cutMs of sound were taken out before the device: it holds that much less.
     void Cut(double cutMs);

@@ -205,6 +205,19 @@ TEST(HeldSoundFollowerTest, TheStartsDelayOverWhatItShouldBeIsOfferedOnceAtTheSt
     }
 }
 
+// A start's excess larger than a block can take is cut once, not block after block: cuts one
+// after another early in the sound break it up.
+TEST(HeldSoundFollowerTest, TheStartsExcessIsOfferedForOneCutOnly) {
+    HeldSoundFollower follower(SETTINGS);
+    for (double ms = 0; ms <= SETTINGS.startMs + BLOCK_MS; ms += BLOCK_MS) {
+        follower.Step(SETTINGS.leastHeldMs + 16, SETTINGS.delayMs + 16, BLOCK_MS);
+    }
+    ASSERT_NEAR(follower.ExcessMs(), 16, 1e-9);
+    follower.Cut(4);
+    follower.Step(SETTINGS.leastHeldMs + 12, SETTINGS.delayMs + 12, BLOCK_MS);
+    EXPECT_EQ(follower.ExcessMs(), 0);
+}
+
 // A start that is over leaves nothing to cut, cut or not, though the next start may.
 TEST(HeldSoundFollowerTest, AStartsExcessNotCutIsNotOfferedAgainButARestartOffersItsOwn) {
     HeldSoundFollower follower = SettledAt(START_HELD_MS);
