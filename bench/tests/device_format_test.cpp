@@ -39,11 +39,11 @@ TEST(DeviceFormat, ReadsLinesEndedByCarriageReturns) {
 }
 
 TEST(DeviceFormat, IsNothingWhenTheFormatCannotBeRead) {
-    for (const char* spec : {"", "s16le", "s16le 2ch", "s16le 2 44100Hz", "s16le 2ch 44100", "s16le 0ch 44100Hz",
-                             "s16le 2ch -44100Hz", "s16le 2ch 44.1kHz", "s16le  2ch 44100Hz", "s16le 2ch 44100Hz x",
-                             " 2ch 44100Hz", "s16le ch 44100Hz", "s16le 2ch 99999999999Hz"}) {
-        SCOPED_TRACE(spec);
-        EXPECT_FALSE(FormatInListing(std::string("1\tspeakers\tPipeWire\t") + spec + "\tIDLE\n", "speakers"));
+    for (const char* listed : {"", "s16le", "s16le 2ch", "s16le 2 44100Hz", "s16le 2ch 44100", "s16le 0ch 44100Hz",
+                               "s16le 2ch -44100Hz", "s16le 2ch 44.1kHz", "s16le  2ch 44100Hz", "s16le 2ch 44100Hz x",
+                               " 2ch 44100Hz", "s16le ch 44100Hz", "s16le 2ch 99999999999Hz"}) {
+        SCOPED_TRACE(listed);
+        EXPECT_FALSE(FormatInListing(std::string("1\tspeakers\tPipeWire\t") + listed + "\tIDLE\n", "speakers"));
     }
     EXPECT_FALSE(FormatInListing("1\tspeakers\tPipeWire\n", "speakers"));
 }

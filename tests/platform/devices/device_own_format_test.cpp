@@ -104,6 +104,7 @@ std::vector<std::string> ClientStreams(const test_support::PrivatePulse& pulse, 
 // one expected or the time is up. While it opens, the render device's element has a probe
 // stream of its own there for a moment, at the server's default format.
 std::string StreamFormat(const test_support::PrivatePulse& pulse, const std::string& kind, const std::string& expected) {
+    // pactl's own heading of the line that gives a stream's format.
     const std::string label = "Sample Specification: ";
     std::string seen;
     for (int attempt = 0; attempt < 100 && seen != expected; ++attempt) {
