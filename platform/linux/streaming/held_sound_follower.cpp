@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -19,18 +20,24 @@ void HeldSoundFollower::Restart() {
     smoothedMs_ = 0;
     readings_ = 0;
     settled_ = false;
-    startDelayTaken_ = false;
-    startExcessMs_ = 0;
+    lastHeldMs_ = 0;
+    lastDelayMs_ = 0;
+    startReadingTaken_ = false;
+    startCutDue_ = false;
+    holdingBack_ = false;
+    serverLeadMs_ = 0;
+    serverReported_ = false;
     step_ = 1 + learnedChange_;
 }
 
 double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs) {
     sinceStartMs_ += sinceMs;
     if (sinceStartMs_ <= settings_.startMs) return step_;
-    if (!startDelayTaken_) {
-        startDelayTaken_ = true;
-        startExcessMs_ = std::max(0.0, std::min(delayMs - settings_.delayMs, heldMs - settings_.leastHeldMs));
-    }
+    lastHeldMs_ = heldMs;
+    lastDelayMs_ = delayMs;
+    if (!startReadingTaken_) startReadingTaken_ = startCutDue_ = true;
+    // What the start did not cut by then stays, for a cut later would fall in steady sound.
+    if (!holdingBack_ && sinceStartMs_ > settings_.startCutByMs) startCutDue_ = false;
     // The mean of the readings so far, until there are a smoothing time's worth of them.
     readings_ += 1;
     double share = std::max(1 / readings_, std::min(1.0, sinceMs / settings_.smoothingMs));
@@ -54,17 +61,41 @@ double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs) {
     return step_;
 }
 
-// By the smoothed reading: a single reading swings by 5 ms and wanders by as much again, and
-// cuts by it took out what the device did not hold.
-double HeldSoundFollower::ExcessMs() const {
+// Sound held back ahead of the block that just came waits that much longer, and the device
+// will hold it. Later, by the smoothed reading: a single reading swings by 5 ms and wanders by
+// as much again, and cuts by it took out what the device did not hold.
+double HeldSoundFollower::ExcessMs(double inHandMs, double blockMs) const {
+    if (startCutDue_) {
+        double overMs = std::min(lastDelayMs_ - settings_.delayMs, lastHeldMs_ - LeastHeldMs());
+        return std::max(0.0, inHandMs - blockMs + overMs);
+    }
     double excess = settled_ ? smoothedMs_ - settledMs_ : 0;
-    return std::max(startExcessMs_, excess > settings_.cutAboveMs ? excess : 0);
+    return excess > settings_.cutAboveMs ? excess : 0;
 }
 
-// The smoothed reading loses what went, or it would go on easing the rate for it. The start's
-// excess is offered for one cut: what a block cannot take stays, for cuts block after block,
-// early in the sound, break it up.
+void HeldSoundFollower::ServerRead(double leadMs) {
+    serverLeadMs_ = serverReported_ ? std::max(serverLeadMs_, leadMs) : leadMs;
+    serverReported_ = true;
+}
+
+// Until the server has reported, what it takes is not known, and nothing is cut.
+double HeldSoundFollower::LeastHeldMs() const {
+    return serverReported_ ? std::max(settings_.leastHeldMs, serverLeadMs_ + settings_.leastAheadMs)
+                           : std::numeric_limits<double>::infinity();
+}
+
+// Cut block by block, the start's excess broke up the sound's first tenth of a second; held
+// back and cut once, it is one join.
+bool HeldSoundFollower::HoldBack(double inHandMs, double blockMs, double mostCutMs) {
+    holdingBack_ = startCutDue_ && sinceStartMs_ <= settings_.startCutByMs && ExcessMs(inHandMs, blockMs) > mostCutMs &&
+                   lastHeldMs_ - blockMs >= LeastHeldMs();
+    return holdingBack_;
+}
+
+// The smoothed reading loses what went, or it would go on easing the rate for it. The start
+// has one cut: what the sound held back for it could not give stays.
 void HeldSoundFollower::Cut(double cutMs) {
     smoothedMs_ -= cutMs;
-    startExcessMs_ = 0;
+    startCutDue_ = false;
+    holdingBack_ = false;
 }

@@ -17,13 +17,24 @@ public:
     // reading of heldMs, sinceMs after the one before; delayMs is how long the block's sound
     // will have taken from the capture device to the speakers.
     double Step(double heldMs, double delayMs, double sinceMs);
-    // What should be cut out before the device: the delay over what it should be, for one cut
-    // at the start; later what the device holds far over what it settled at.
-    double ExcessMs() const;
+    // What should be cut out of inHandMs of sound on its way to the device, the last blockMs of
+    // it just come: at the start, the delay over what it should be, as far as the device still
+    // holds enough until the next block; later what the device holds far over what it settled at.
+    double ExcessMs(double inHandMs, double blockMs) const;
+    // The server's latest report of what it has read: leadMs of what the device holds is taken.
+    void ServerRead(double leadMs);
+    // Whether the sound in hand should wait for the next block, so that the start's excess goes
+    // in one cut: early in the start, the excess is more than a cut of mostCutMs (what the
+    // sound in hand can give), and the device will still hold enough when the next block comes.
+    bool HoldBack(double inHandMs, double blockMs, double mostCutMs);
     // cutMs of sound were taken out before the device: it holds that much less.
     void Cut(double cutMs);
 
 private:
+    // What the device must hold at least when a block comes: what the server took by its
+    // reports, and some way ahead of that.
+    double LeastHeldMs() const;
+
     const RateFollowingSettings& settings_;
     double sinceStartMs_ = 0;
     double smoothedMs_ = 0;
@@ -35,7 +46,13 @@ private:
     // The ratio learned: the integral part of the change.
     double learnedChange_ = 0;
     double step_ = 1;
-    // The delay over what it should be, offered at the first reading taken.
-    bool startDelayTaken_ = false;
-    double startExcessMs_ = 0;
+    double lastHeldMs_ = 0;
+    double lastDelayMs_ = 0;
+    // The most of what the device holds that the server's reports since the start took.
+    double serverLeadMs_ = 0;
+    bool serverReported_ = false;
+    // From the first reading taken until the start's cut is made.
+    bool startReadingTaken_ = false;
+    bool startCutDue_ = false;
+    bool holdingBack_ = false;
 };

@@ -23,7 +23,11 @@ struct RateFollowing {
     guint64 lastWritten = 0;
     GstClockTime playedAtStart = 0;
     double step = 1;
+    // The device's count of segments the server has read, as last seen.
+    gint serverSegments = 0;
     std::vector<float> samples;
+    // Sound held back at the start, to be cut with the blocks after it in one join.
+    std::vector<float> heldBack;
     std::vector<float> afterCut;
     std::vector<guint8> resampled;
 };
@@ -37,6 +41,7 @@ void TakeFormat(RateFollowing* following, GstPad* pad) {
     following->caps = std::move(caps);
     following->resampler.reset();
     following->counting = false;
+    following->heldBack.clear();
     if (gst_audio_info_from_caps(&following->info, following->caps.get())) {
         following->resampler = BandLimitedResampler::Create(following->info);
     }
@@ -53,6 +58,23 @@ double AgeMs(GstElement* device, GstBuffer* block) {
     return static_cast<double>(GST_CLOCK_DIFF(GST_BUFFER_PTS(block) + GST_BUFFER_DURATION(block), now)) / GST_MSECOND;
 }
 
+gint ServerSegments(GstAudioRingBuffer* ring) { return g_atomic_int_get(&ring->segdone) - ring->segbase; }
+
+// At each new report of what the server has read (in whole segments, rounded up), how much of
+// what the device holds is taken by it: the device's writing must stay ahead of that, or it
+// skips ahead to the server's segment and leaves a gap.
+void ReadServerReport(RateFollowing* following, GstAudioBaseSink* device, guint64 written, double heldMs) {
+    gint segments = ServerSegments(device->ringbuffer);
+    if (segments == following->serverSegments) return;
+    following->serverSegments = segments;
+    double readMs = static_cast<double>(segments) * device->ringbuffer->samples_per_seg * 1000 /
+                    GST_AUDIO_INFO_RATE(&following->info);
+    double writtenMs = static_cast<double>(written) * 1000 / GST_AUDIO_INFO_RATE(&following->info);
+    double takenMs = heldMs - (writtenMs - readMs);
+    GST_LOG_OBJECT(device, "server read %d segments: %.2f ms of what the device holds", segments, takenMs);
+    following->follower.ServerRead(takenMs);
+}
+
 // What the device holds (ms): the sound written to it less what its clock says it played since
 // the stream started. Start when the device starts (again) with this block.
 Reading ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* heldMs) {
@@ -65,11 +87,14 @@ Reading ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* hel
         following->playedAtStart = played;
         following->lastWritten = written == G_MAXUINT64 ? 0 : written;
         following->follower.Restart();
+        following->serverSegments = ServerSegments(device->ringbuffer);
+        following->heldBack.clear();
         return Reading::Start;
     }
     following->lastWritten = written;
     double writtenMs = static_cast<double>(written) * 1000 / GST_AUDIO_INFO_RATE(&following->info);
     *heldMs = writtenMs - static_cast<double>(GST_CLOCK_DIFF(following->playedAtStart, played)) / GST_MSECOND;
+    ReadServerReport(following, device, written, *heldMs);
     return Reading::Held;
 }
 
@@ -85,8 +110,9 @@ size_t FramesIn(double ms, const GstAudioInfo& info) {
     return static_cast<size_t>(ms * GST_AUDIO_INFO_RATE(&info) / 1000);
 }
 
-// The block's sound, less what can be cut of the excess without a break, read at the step,
-// leadFrames of silence ahead of it.
+// The block's sound, after any held back for the start's cut, less what can be cut of the
+// excess without a break, read at the step, leadFrames of silence ahead of it. Empty while the
+// sound is held back.
 GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames, size_t leadFrames) {
     const GstAudioInfo& info = following->info;
     GstMapInfo in;
@@ -94,12 +120,20 @@ GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames, 
     following->resampler->ToFloat(in.data, frames, &following->samples);
     gst_buffer_unmap(block, &in);
     size_t channels = static_cast<size_t>(GST_AUDIO_INFO_CHANNELS(&info));
-    const std::vector<float>* kept = &following->samples;
-    size_t excessFrames = FramesIn(following->follower.ExcessMs(), info);
+    std::vector<float>& inHand = following->heldBack;
+    inHand.insert(inHand.end(), following->samples.begin(), following->samples.end());
+    size_t inHandFrames = inHand.size() / channels;
+    size_t fadeFrames = FramesIn(CUT_FADE_MS, info);
+    double inHandMs = MsIn(inHandFrames, info), blockMs = MsIn(frames, info);
+    if (following->follower.HoldBack(inHandMs, blockMs, MsIn(inHandFrames - std::min(inHandFrames, fadeFrames), info))) {
+        return gst_buffer_new();
+    }
+    const std::vector<float>* kept = &inHand;
+    size_t excessFrames = FramesIn(following->follower.ExcessMs(inHandMs, blockMs), info);
     if (excessFrames > 0) {
         following->afterCut.clear();
-        size_t cut = CutWhereSoundMatches(following->samples.data(), frames, channels, FramesIn(CUT_FADE_MS, info),
-                                          excessFrames, &following->afterCut);
+        size_t cut = CutWhereSoundMatches(inHand.data(), inHandFrames, channels, fadeFrames, excessFrames,
+                                          &following->afterCut);
         if (cut > 0) {
             GST_DEBUG("cut %zu frames", cut);
             following->follower.Cut(MsIn(cut, info));
@@ -109,6 +143,7 @@ GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames, 
     following->resampled.assign(leadFrames * static_cast<size_t>(GST_AUDIO_INFO_BPF(&info)), 0);
     gst_audio_format_info_fill_silence(info.finfo, following->resampled.data(), following->resampled.size());
     following->resampler->Resample(kept->data(), kept->size() / channels, following->step, &following->resampled);
+    inHand.clear();
     gsize size = following->resampled.size();
     GstBuffer* out = gst_buffer_new_allocate(nullptr, size, nullptr);
     gst_buffer_fill(out, 0, following->resampled.data(), size);

@@ -67,14 +67,15 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
 
 // Rate following (docs/streaming.md, bench/README.md). Three blocks' length (15 ms) of silence
 // ahead of the first sound: the server takes its first 5 ms at once, and with less in hand the
-// device skipped ahead by a block early in most starts (29 of 40 at 10 ms, 0 of 40 at 15). At
-// the first reading taken (25 ms after the start, before the
-// sound is 50 ms old) a block's wait from its stamp to the speakers over 5 ms is cut out once,
-// but never below 10 ms held: the capture device's own delay settles over the first second,
-// and what it takes on then the speakers lose (at 9 ms, gaps in 4 of 40 starts; at 10, in 1 of
-// 80). The first second's readings are only averaged; where they end is what the device holds
-// from then on, eased without a cut: the readings wander by a millisecond or two over seconds.
-// Readings smoothed over 4 s. Within 3 ms of it, 5e-6 a millisecond, so that the wander moves
-// the pitch by under 20 ppm; beyond, 1e-4 a millisecond more, so that devices far apart are
-// caught up in a few minutes. At most 0.2 %; more than 5 ms over is cut out.
-const RateFollowingSettings RENDER_RATE_FOLLOWING = {5, 10, 25, 4000, 3, 5e-6, 1e-4, 2e-3, 5, 15, 1000};
+// device skipped ahead by a block early in most starts (29 of 40 at 10 ms, 0 of 40 at 15). From
+// the first reading taken (25 ms after the start) until 50 ms, a block's wait from its stamp to
+// the speakers over 5 ms is held back and cut out in one join, as far as the device still holds,
+// when each block comes, 5 ms over the most that the server's reports said it had taken (at
+// 3 ms, gaps in 6 of 40 starts at 44.1 kHz where a later report said more; at 5, none in 40 at
+// each rate) and a block's length at least. The first second's readings are only averaged;
+// where they end is what the device holds from then on, eased without a cut: the readings
+// wander by a millisecond or two over seconds. Readings smoothed over 4 s. Within 3 ms of it,
+// 5e-6 a millisecond, so that the wander moves the pitch by under 20 ppm; beyond, 1e-4 a
+// millisecond more, so that devices far apart are caught up in a few minutes. At most 0.2 %;
+// more than 5 ms over is cut out.
+const RateFollowingSettings RENDER_RATE_FOLLOWING = {5, 5, 5, 25, 50, 4000, 3, 5e-6, 1e-4, 2e-3, 5, 15, 1000};

@@ -15,7 +15,9 @@ void ApplyRenderDeviceSettings(GstElement* device);
 struct RateFollowingSettings {
     double delayMs;            // a block's wait, from its stamp to the speakers: more at the start is cut
     double leastHeldMs;        // ... but only so much that the device still holds this
+    double leastAheadMs;       // ... and this over what the server reported it took of it
     double startMs;            // readings this soon after the device starts are not taken
+    double startCutByMs;       // the start's excess is cut by then, or not at all
     double smoothingMs;        // the time over which readings are smoothed
     double steadyBandMs;       // held within this of where it settled, the rate is eased gently
     double changePerMs;        // within the band: change of rate for each millisecond over or under

@@ -82,7 +82,7 @@ TEST(HeldSoundFollowerTest, ThePitchHoldsStillFromTheStart) {
             if (block >= 2 * BLOCKS_A_SECOND) worst = std::max(worst, PartsPerMillion(step, 5e-6));
         }
         EXPECT_LT(worst, 20) << "starting at " << startMs << " ms";
-        EXPECT_EQ(follower.ExcessMs(), 0) << "starting at " << startMs << " ms";
+        EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0) << "starting at " << startMs << " ms";
     }
 }
 
@@ -161,11 +161,11 @@ TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatTheDeviceSet
     for (const Case& c : cases) {
         HeldSoundFollower follower = SettledAt(START_HELD_MS);
         HeldForLong(follower, c.heldMs);
-        EXPECT_NEAR(follower.ExcessMs(), c.excessMs, 0.01) << "held " << c.heldMs << " ms";
+        EXPECT_NEAR(follower.ExcessMs(BLOCK_MS, BLOCK_MS), c.excessMs, 0.01) << "held " << c.heldMs << " ms";
     }
     HeldSoundFollower follower = SettledAt(START_HELD_MS);
     follower.Step(START_HELD_MS + 20, START_DELAY_MS, BLOCK_MS);
-    EXPECT_EQ(follower.ExcessMs(), 0);
+    EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
 }
 
 // After a cut the device is taken to hold what is left: nothing more to cut, and the rate is
@@ -173,68 +173,129 @@ TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatTheDeviceSet
 TEST(HeldSoundFollowerTest, ACutLeavesNothingToCutOrToEase) {
     HeldSoundFollower follower = SettledAt(START_HELD_MS);
     HeldForLong(follower, START_HELD_MS + 8);
-    follower.Cut(follower.ExcessMs());
-    EXPECT_EQ(follower.ExcessMs(), 0);
+    follower.Cut(follower.ExcessMs(BLOCK_MS, BLOCK_MS));
+    EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
     double afterCut = follower.Step(START_HELD_MS, START_DELAY_MS, BLOCK_MS);
     EXPECT_NEAR(afterCut, follower.Step(START_HELD_MS, START_DELAY_MS, BLOCK_MS), 1e-6);
 }
 
+// What the server's reports at the start say it took of what the device holds, and so what
+// the device must hold at least when a block comes.
+constexpr double SERVER_LEAD_MS = 8;
+const double LEAST_MS = SERVER_LEAD_MS + SETTINGS.leastAheadMs;
+// The fade across a cut's join: what the sound in hand cannot give.
+constexpr double FADE_MS = 1;
+
+// A follower at its first reading taken after the device starts, the server having reported.
+HeldSoundFollower AtTheStart(double heldMs, double delayMs) {
+    HeldSoundFollower follower(SETTINGS);
+    follower.ServerRead(SERVER_LEAD_MS);
+    for (double ms = BLOCK_MS; ms <= SETTINGS.startMs + BLOCK_MS; ms += BLOCK_MS) follower.Step(heldMs, delayMs, BLOCK_MS);
+    return follower;
+}
+
 // At the first reading taken after the device starts, the delay over what it should be is
 // offered for cutting, once, though it is less than a cut needs later; but only so much that
-// the device still holds what it needs against a late block.
+// the device still holds what the server takes and some way ahead of it.
 TEST(HeldSoundFollowerTest, TheStartsDelayOverWhatItShouldBeIsOfferedOnceAtTheStart) {
-    const double least = SETTINGS.leastHeldMs;
     struct Case {
         double heldMs;
         double delayOverMs;
         double excessMs;
-    } cases[] = {{least + 8, 3, 3}, {least + 1, 3, 1}, {least - 2, 3, 0}, {least + 8, 0, 0}, {least + 8, -2, 0}};
+    } cases[] = {{LEAST_MS + 8, 3, 3}, {LEAST_MS + 1, 3, 1}, {LEAST_MS - 2, 3, 0}, {LEAST_MS + 8, 0, 0},
+                 {LEAST_MS + 8, -2, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE("held " + std::to_string(c.heldMs) + " ms, delay over by " + std::to_string(c.delayOverMs));
         HeldSoundFollower follower(SETTINGS);
+        follower.ServerRead(SERVER_LEAD_MS);
         double ms = BLOCK_MS;
         for (; ms <= SETTINGS.startMs; ms += BLOCK_MS) {
             follower.Step(c.heldMs + 10, SETTINGS.delayMs + 10, BLOCK_MS);
-            ASSERT_EQ(follower.ExcessMs(), 0) << ms << " ms after the start";
+            ASSERT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0) << ms << " ms after the start";
         }
         follower.Step(c.heldMs, SETTINGS.delayMs + c.delayOverMs, BLOCK_MS);
-        EXPECT_NEAR(follower.ExcessMs(), c.excessMs, 1e-9);
+        EXPECT_NEAR(follower.ExcessMs(BLOCK_MS, BLOCK_MS), c.excessMs, 1e-9);
         follower.Cut(c.excessMs);
         follower.Step(c.heldMs - c.excessMs, SETTINGS.delayMs + 20, BLOCK_MS);
-        EXPECT_EQ(follower.ExcessMs(), 0);
+        EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
     }
 }
 
-// A start's excess larger than a block can take is cut once, not block after block: cuts one
-// after another early in the sound break it up.
-TEST(HeldSoundFollowerTest, TheStartsExcessIsOfferedForOneCutOnly) {
+// Until the server says what it has taken, how far ahead of it the device writes is not known,
+// and nothing is cut or held back; its reports count by the most they said.
+TEST(HeldSoundFollowerTest, TheStartCutsOnlyAsFarAsTheServersReportsAllow) {
     HeldSoundFollower follower(SETTINGS);
     for (double ms = 0; ms <= SETTINGS.startMs + BLOCK_MS; ms += BLOCK_MS) {
-        follower.Step(SETTINGS.leastHeldMs + 16, SETTINGS.delayMs + 16, BLOCK_MS);
+        follower.Step(LEAST_MS + 20, SETTINGS.delayMs + 20, BLOCK_MS);
     }
-    ASSERT_NEAR(follower.ExcessMs(), 16, 1e-9);
-    follower.Cut(4);
-    follower.Step(SETTINGS.leastHeldMs + 12, SETTINGS.delayMs + 12, BLOCK_MS);
-    EXPECT_EQ(follower.ExcessMs(), 0);
+    EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
+    EXPECT_FALSE(follower.HoldBack(BLOCK_MS, BLOCK_MS, BLOCK_MS - FADE_MS));
+    follower.ServerRead(SERVER_LEAD_MS + 4);
+    follower.ServerRead(SERVER_LEAD_MS);
+    EXPECT_NEAR(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 16, 1e-9);
 }
 
-// A start that is over leaves nothing to cut, cut or not, though the next start may.
-TEST(HeldSoundFollowerTest, AStartsExcessNotCutIsNotOfferedAgainButARestartOffersItsOwn) {
-    HeldSoundFollower follower = SettledAt(START_HELD_MS);
-    follower.Step(START_HELD_MS, SETTINGS.delayMs + 4, BLOCK_MS);
-    EXPECT_EQ(follower.ExcessMs(), 0);
-    follower.Restart();
-    for (double ms = 0; ms <= SETTINGS.startMs + BLOCK_MS; ms += BLOCK_MS) {
-        follower.Step(SETTINGS.leastHeldMs + 10, SETTINGS.delayMs + 4, BLOCK_MS);
+// A start's excess larger than a block can give is held back block by block, while the device
+// still holds enough for the next, and then offered whole for one cut across what is in hand.
+TEST(HeldSoundFollowerTest, TheStartsExcessIsHeldBackForOneCut) {
+    struct Case {
+        double overMs;
+        int blocksHeldBack;
+        double excessMs;
+    } cases[] = {{3, 0, 3}, {8, 1, 8}, {16, 3, 16}, {30, 5, 28}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("over by " + std::to_string(c.overMs) + " ms");
+        double heldMs = LEAST_MS + std::min(c.overMs, 28.0);
+        HeldSoundFollower follower = AtTheStart(heldMs, SETTINGS.delayMs + c.overMs);
+        double inHandMs = BLOCK_MS;
+        int heldBack = 0;
+        while (follower.HoldBack(inHandMs, BLOCK_MS, inHandMs - FADE_MS)) {
+            ++heldBack;
+            heldMs -= BLOCK_MS;
+            inHandMs += BLOCK_MS;
+            ASSERT_GE(heldMs, LEAST_MS) << "the device ran low while sound was held back";
+            follower.Step(heldMs, SETTINGS.delayMs + c.overMs - BLOCK_MS * heldBack, BLOCK_MS);
+        }
+        EXPECT_EQ(heldBack, c.blocksHeldBack);
+        double excessMs = follower.ExcessMs(inHandMs, BLOCK_MS);
+        EXPECT_NEAR(excessMs, c.excessMs, 1e-9);
+        EXPECT_GE(heldMs + inHandMs - excessMs - BLOCK_MS, LEAST_MS - 1e-9) << "the cut left the device low";
     }
-    EXPECT_NEAR(follower.ExcessMs(), 4, 1e-9);
+}
+
+// A start's excess is cut once, not block after block: cuts one after another early in the
+// sound break it up.
+TEST(HeldSoundFollowerTest, TheStartsExcessIsOfferedForOneCutOnly) {
+    HeldSoundFollower follower = AtTheStart(LEAST_MS + 16, SETTINGS.delayMs + 16);
+    ASSERT_NEAR(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 16, 1e-9);
+    follower.Cut(4);
+    follower.Step(LEAST_MS + 12, SETTINGS.delayMs + 12, BLOCK_MS);
+    EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
+    EXPECT_FALSE(follower.HoldBack(BLOCK_MS, BLOCK_MS, BLOCK_MS - FADE_MS));
+}
+
+// A start over without its cut leaves nothing to cut later, for a cut then falls in steady
+// sound; the next start may cut its own.
+TEST(HeldSoundFollowerTest, AStartsExcessNotCutIsNotOfferedAgainButARestartOffersItsOwn) {
+    HeldSoundFollower follower = AtTheStart(LEAST_MS, SETTINGS.delayMs);
+    EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
+    for (double ms = 0; ms <= SETTINGS.startCutByMs; ms += BLOCK_MS) {
+        follower.Step(LEAST_MS + 10, SETTINGS.delayMs + 4, BLOCK_MS);
+    }
+    EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
+    follower.Restart();
+    follower.ServerRead(SERVER_LEAD_MS);
+    for (double ms = 0; ms <= SETTINGS.startMs + BLOCK_MS; ms += BLOCK_MS) {
+        follower.Step(LEAST_MS + 10, SETTINGS.delayMs + 4, BLOCK_MS);
+    }
+    EXPECT_NEAR(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 4, 1e-9);
 }
 
 TEST(HeldSoundFollowerTest, APartOfTheExcessCutLeavesTheRest) {
     HeldSoundFollower follower = SettledAt(START_HELD_MS);
     HeldForLong(follower, START_HELD_MS + 20);
     follower.Cut(4);
-    EXPECT_NEAR(follower.ExcessMs(), 16, 0.01);
+    EXPECT_NEAR(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 16, 0.01);
 }
 
 }  // namespace
