@@ -87,8 +87,8 @@ double HeldSoundFollower::LeastHeldMs() const {
 // Cut block by block, the start's excess broke up the sound's first tenth of a second; held
 // back and cut once, it is one join.
 bool HeldSoundFollower::HoldBack(double inHandMs, double blockMs, double mostCutMs) {
-    holdingBack_ = startCutDue_ && sinceStartMs_ <= settings_.startCutByMs && ExcessMs(inHandMs, blockMs) > mostCutMs &&
-                   lastHeldMs_ - blockMs >= LeastHeldMs();
+    bool early = startCutDue_ && sinceStartMs_ <= settings_.startCutByMs;
+    holdingBack_ = early && ExcessMs(inHandMs, blockMs) > mostCutMs && lastHeldMs_ - blockMs >= LeastHeldMs();
     return holdingBack_;
 }
 

@@ -125,7 +125,8 @@ GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames, 
     size_t inHandFrames = inHand.size() / channels;
     size_t fadeFrames = FramesIn(CUT_FADE_MS, info);
     double inHandMs = MsIn(inHandFrames, info), blockMs = MsIn(frames, info);
-    if (following->follower.HoldBack(inHandMs, blockMs, MsIn(inHandFrames - std::min(inHandFrames, fadeFrames), info))) {
+    double mostCutMs = MsIn(inHandFrames - std::min(inHandFrames, fadeFrames), info);
+    if (following->follower.HoldBack(inHandMs, blockMs, mostCutMs)) {
         return gst_buffer_new();
     }
     const std::vector<float>* kept = &inHand;

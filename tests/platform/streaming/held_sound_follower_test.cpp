@@ -190,7 +190,9 @@ constexpr double FADE_MS = 1;
 HeldSoundFollower AtTheStart(double heldMs, double delayMs) {
     HeldSoundFollower follower(SETTINGS);
     follower.ServerRead(SERVER_LEAD_MS);
-    for (double ms = BLOCK_MS; ms <= SETTINGS.startMs + BLOCK_MS; ms += BLOCK_MS) follower.Step(heldMs, delayMs, BLOCK_MS);
+    for (double ms = BLOCK_MS; ms <= SETTINGS.startMs + BLOCK_MS; ms += BLOCK_MS) {
+        follower.Step(heldMs, delayMs, BLOCK_MS);
+    }
     return follower;
 }
 
