@@ -25,8 +25,7 @@ void HeldSoundFollower::Restart() {
     startReadingTaken_ = false;
     startCutDue_ = false;
     holdingBack_ = false;
-    serverLeadMs_ = 0;
-    serverReported_ = false;
+    serverLeadMs_.reset();
     step_ = 1 + learnedChange_;
 }
 
@@ -74,14 +73,13 @@ double HeldSoundFollower::ExcessMs(double inHandMs, double blockMs) const {
 }
 
 void HeldSoundFollower::ServerRead(double leadMs) {
-    serverLeadMs_ = serverReported_ ? std::max(serverLeadMs_, leadMs) : leadMs;
-    serverReported_ = true;
+    serverLeadMs_ = std::max(serverLeadMs_.value_or(leadMs), leadMs);
 }
 
 // Until the server has reported, what it takes is not known, and nothing is cut.
 double HeldSoundFollower::LeastHeldMs() const {
-    return serverReported_ ? std::max(settings_.leastHeldMs, serverLeadMs_ + settings_.leastAheadMs)
-                           : std::numeric_limits<double>::infinity();
+    return serverLeadMs_ ? std::max(settings_.leastHeldMs, *serverLeadMs_ + settings_.leastAheadMs)
+                         : std::numeric_limits<double>::infinity();
 }
 
 // Cut block by block, the start's excess broke up the sound's first tenth of a second; held

@@ -3,6 +3,8 @@
 // two devices' own ratio instead of swinging with each early or late block.
 #pragma once
 
+#include <optional>
+
 #include "streaming/streaming_settings.h"
 
 class HeldSoundFollower {
@@ -48,9 +50,9 @@ private:
     double step_ = 1;
     double lastHeldMs_ = 0;
     double lastDelayMs_ = 0;
-    // The most of what the device holds that the server's reports since the start took.
-    double serverLeadMs_ = 0;
-    bool serverReported_ = false;
+    // The most of what the device holds that the server's reports since the start took; none
+    // before the first report.
+    std::optional<double> serverLeadMs_;
     // From the first reading taken until the start's cut is made.
     bool startReadingTaken_ = false;
     bool startCutDue_ = false;

@@ -25,8 +25,8 @@ struct RateFollowing {
     double step = 1;
     // The device's count of segments the server has read, as last seen.
     gint serverSegments = 0;
-    std::vector<float> samples;
-    // Sound held back at the start, to be cut with the blocks after it in one join.
+    // The sound in hand as floats: only the block's own, but at the start, where blocks are
+    // held back to be cut with the ones after them in one join.
     std::vector<float> heldBack;
     std::vector<float> afterCut;
     std::vector<guint8> resampled;
@@ -117,11 +117,10 @@ GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames, 
     const GstAudioInfo& info = following->info;
     GstMapInfo in;
     if (!gst_buffer_map(block, &in, GST_MAP_READ)) return nullptr;
-    following->resampler->ToFloat(in.data, frames, &following->samples);
+    std::vector<float>& inHand = following->heldBack;
+    following->resampler->ToFloat(in.data, frames, &inHand);
     gst_buffer_unmap(block, &in);
     size_t channels = static_cast<size_t>(GST_AUDIO_INFO_CHANNELS(&info));
-    std::vector<float>& inHand = following->heldBack;
-    inHand.insert(inHand.end(), following->samples.begin(), following->samples.end());
     size_t inHandFrames = inHand.size() / channels;
     size_t fadeFrames = FramesIn(CUT_FADE_MS, info);
     double inHandMs = MsIn(inHandFrames, info), blockMs = MsIn(frames, info);

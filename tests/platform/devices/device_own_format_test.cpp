@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,36 +86,30 @@ TEST_F(DeviceOwnFormatTest, EachDeviceGivesTheFormatItsServerRunsItAt) {
     }
 }
 
-// The server's streams of that kind ("source-outputs", "sink-inputs") that clients opened,
-// not its modules, each its listing's entry.
+// The sample formats of the server's streams of that kind ("source-outputs", "sink-inputs")
+// that clients opened, not its modules: the last column of each line of pactl's short listing
+// (index, device, client, driver, format).
 std::vector<std::string> ClientStreams(const test_support::PrivatePulse& pulse, const std::string& kind) {
     std::string listing;
-    pulse.Pactl({"list", kind}, &listing);
-    std::vector<std::string> streams;
-    for (std::string::size_type start = 0; start < listing.size();) {
-        std::string::size_type next = listing.find("\n\n", start);
-        std::string entry = listing.substr(start, next == std::string::npos ? std::string::npos : next - start);
-        if (entry.find("Driver: protocol-native.c") != std::string::npos) streams.push_back(entry);
-        start = next == std::string::npos ? listing.size() : next + 2;
+    pulse.Pactl({"list", "short", kind}, &listing);
+    std::vector<std::string> formats;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\tprotocol-native.c\t") == std::string::npos) continue;
+        formats.push_back(line.substr(line.rfind('\t') + 1));
     }
-    return streams;
+    return formats;
 }
 
 // The sample format the server shows for the one client stream of that kind, once it is the
 // one expected or the time is up. While it opens, the render device's element has a probe
 // stream of its own there for a moment, at the server's default format.
 std::string StreamFormat(const test_support::PrivatePulse& pulse, const std::string& kind, const std::string& expected) {
-    // pactl's own heading of the line that gives a stream's format.
-    const std::string label = "Sample Specification: ";
     std::string seen;
     for (int attempt = 0; attempt < 100 && seen != expected; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::vector<std::string> streams = ClientStreams(pulse, kind);
-        if (streams.size() != 1) continue;
-        std::string::size_type at = streams[0].find(label);
-        if (at == std::string::npos) continue;
-        at += label.size();
-        seen = streams[0].substr(at, streams[0].find('\n', at) - at);
+        std::vector<std::string> formats = ClientStreams(pulse, kind);
+        if (formats.size() == 1) seen = formats[0];
     }
     return seen;
 }

@@ -72,13 +72,14 @@ std::unique_ptr<BandLimitedResampler> BandLimitedResampler::Create(const GstAudi
 }
 
 void BandLimitedResampler::ToFloat(const void* in, size_t frames, std::vector<float>* samples) {
-    samples->resize(frames * GST_AUDIO_INFO_CHANNELS(&info_));
+    size_t before = samples->size(), count = frames * GST_AUDIO_INFO_CHANNELS(&info_);
+    samples->resize(before + count);
     if (!toFloat_) {
-        std::memcpy(samples->data(), in, samples->size() * sizeof(float));
+        std::memcpy(samples->data() + before, in, count * sizeof(float));
         return;
     }
     gpointer inPlanes[] = {const_cast<void*>(in)};
-    gpointer outPlanes[] = {samples->data()};
+    gpointer outPlanes[] = {samples->data() + before};
     gst_audio_converter_samples(toFloat_.get(), GST_AUDIO_CONVERTER_FLAG_NONE, inPlanes, frames, outPlanes, frames);
 }
 

@@ -15,7 +15,7 @@ public:
     // None for sound the library cannot take (not interleaved raw sound).
     static std::unique_ptr<BandLimitedResampler> Create(const GstAudioInfo& info);
 
-    // The frames at in, in the stream's format, as interleaved floats.
+    // Appends to *samples the frames at in, in the stream's format, as interleaved floats.
     void ToFloat(const void* in, size_t frames, std::vector<float>* samples);
     // Appends to *out, in the stream's format, the float frames read at every step input
     // frames (step near 1: above it, fewer frames come out than went in).

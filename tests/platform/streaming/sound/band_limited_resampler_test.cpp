@@ -50,6 +50,7 @@ std::vector<double> Through(const GstAudioInfo& info, const std::vector<double>&
     std::vector<guint8> out;
     for (size_t start = 0, turn = 0; start < frames; start += block, ++turn) {
         size_t length = std::min(block, frames - start);
+        samples.clear();
         resampler->ToFloat(sound.data() + start * GST_AUDIO_INFO_BPF(&info), length, &samples);
         resampler->Resample(samples.data(), length, steps[turn % steps.size()], &out);
     }
