@@ -27,7 +27,7 @@ struct RateFollowing {
     gint serverSegments = 0;
     // The sound in hand as floats: only the block's own, but at the start, where blocks are
     // held back to be cut with the ones after them in one join.
-    std::vector<float> heldBack;
+    std::vector<float> inHand;
     std::vector<float> afterCut;
     std::vector<guint8> resampled;
 };
@@ -41,7 +41,7 @@ void TakeFormat(RateFollowing* following, GstPad* pad) {
     following->caps = std::move(caps);
     following->resampler.reset();
     following->counting = false;
-    following->heldBack.clear();
+    following->inHand.clear();
     if (gst_audio_info_from_caps(&following->info, following->caps.get())) {
         following->resampler = BandLimitedResampler::Create(following->info);
     }
@@ -88,7 +88,7 @@ Reading ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* hel
         following->lastWritten = written == G_MAXUINT64 ? 0 : written;
         following->follower.Restart();
         following->serverSegments = ServerSegments(device->ringbuffer);
-        following->heldBack.clear();
+        following->inHand.clear();
         return Reading::Start;
     }
     following->lastWritten = written;
@@ -117,7 +117,7 @@ GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames, 
     const GstAudioInfo& info = following->info;
     GstMapInfo in;
     if (!gst_buffer_map(block, &in, GST_MAP_READ)) return nullptr;
-    std::vector<float>& inHand = following->heldBack;
+    std::vector<float>& inHand = following->inHand;
     following->resampler->ToFloat(in.data, frames, &inHand);
     gst_buffer_unmap(block, &in);
     size_t channels = static_cast<size_t>(GST_AUDIO_INFO_CHANNELS(&info));

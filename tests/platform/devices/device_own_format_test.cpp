@@ -89,7 +89,7 @@ TEST_F(DeviceOwnFormatTest, EachDeviceGivesTheFormatItsServerRunsItAt) {
 // The sample formats of the server's streams of that kind ("source-outputs", "sink-inputs")
 // that clients opened, not its modules: the last column of each line of pactl's short listing
 // (index, device, client, driver, format).
-std::vector<std::string> ClientStreams(const test_support::PrivatePulse& pulse, const std::string& kind) {
+std::vector<std::string> ClientStreamFormats(const test_support::PrivatePulse& pulse, const std::string& kind) {
     std::string listing;
     pulse.Pactl({"list", "short", kind}, &listing);
     std::vector<std::string> formats;
@@ -108,7 +108,7 @@ std::string StreamFormat(const test_support::PrivatePulse& pulse, const std::str
     std::string seen;
     for (int attempt = 0; attempt < 100 && seen != expected; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::vector<std::string> formats = ClientStreams(pulse, kind);
+        std::vector<std::string> formats = ClientStreamFormats(pulse, kind);
         if (formats.size() == 1) seen = formats[0];
     }
     return seen;
@@ -118,7 +118,7 @@ std::string StreamFormat(const test_support::PrivatePulse& pulse, const std::str
 // it would read the stream before.
 bool NoStreamLeft(const test_support::PrivatePulse& pulse, const std::string& kind) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (ClientStreams(pulse, kind).empty()) return true;
+        if (ClientStreamFormats(pulse, kind).empty()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
