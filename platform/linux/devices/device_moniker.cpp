@@ -3,6 +3,7 @@
 #include "com/com_ptr.h"
 #include "devices/device_own_format.h"
 #include "devices/device_property_bag.h"
+#include "devices/pipewire_stream.h"
 #include "devices/server_rate_matching.h"
 
 DeviceMoniker::DeviceMoniker(GstDevice* device, FilterRole role)
@@ -18,7 +19,8 @@ HRESULT DeviceMoniker::QueryInterface(REFIID riid, void** ppv) {
 HRESULT DeviceMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID riidResult, void** ppvResult) {
     if (!ppvResult) return E_POINTER;
     *ppvResult = nullptr;
-    GstElement* element = gst_device_create_element(device_.get(), nullptr);
+    GstElement* element = CreatePipeWireStreamElement(device_.get(), role_);
+    if (!element) element = gst_device_create_element(device_.get(), nullptr);
     if (!element) return E_DEVICE_NOT_CONNECTED;
     GstCapsHolder format(DeviceOwnCaps(device_.get()));
     DeviceFilter* created = nullptr;

@@ -12,8 +12,8 @@ namespace {
 // its listeners on every node behind, pointing at devices it has already freed, and the next
 // node that goes away (the graph's own streams, as it stops) ends the process in a
 // segmentation fault. Every device it lists is listed again by PulseAudio's provider through
-// pipewire-pulse, whose elements take all of the layer's streaming settings; left in, each
-// device would also be listed twice.
+// pipewire-pulse, with the node's name that PipeWire's own stream elements are pointed at
+// (pipewire_stream.h); left in, each device would also be listed twice.
 const char* const UNSAFE_PROVIDERS[] = {"pipewiredeviceprovider"};
 
 }  // namespace
