@@ -1,5 +1,7 @@
 #include "streaming/streaming_settings.h"
 
+#include "gst/gst_holders.h"
+
 namespace {
 
 // Each value's measurements are in docs/streaming.md, under the same heading.
@@ -63,12 +65,11 @@ void ApplyRenderDeviceSettings(GstElement* device) {
 }
 
 void ApplyPipeWireStreamSettings(GstElement* stream, bool capture) {
-    GstStructure* properties = gst_structure_new("properties", "media.type", G_TYPE_STRING, "Audio", "media.category",
-                                                 G_TYPE_STRING, capture ? "Capture" : "Playback", "node.latency",
-                                                 G_TYPE_STRING, PIPEWIRE_NODE_LATENCY, "node.dont-reconnect",
-                                                 G_TYPE_STRING, "true", nullptr);
-    SetIfPresent(stream, "stream-properties", properties);
-    gst_structure_free(properties);
+    GstStructureHolder properties(gst_structure_new(
+        "properties", "media.type", G_TYPE_STRING, "Audio", "media.category", G_TYPE_STRING,
+        capture ? "Capture" : "Playback", "node.latency", G_TYPE_STRING, PIPEWIRE_NODE_LATENCY, "node.dont-reconnect",
+        G_TYPE_STRING, "true", nullptr));
+    SetIfPresent(stream, "stream-properties", properties.get());
 }
 
 // Leaky downstream: a full queue lets its oldest block go for the newest. Only time bounds it;
