@@ -20,6 +20,7 @@ HRESULT DeviceMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID riidResult, voi
     if (!ppvResult) return E_POINTER;
     *ppvResult = nullptr;
     GstElement* element = CreatePipeWireStreamElement(device_.get(), role_);
+    bool pipeWireStream = element != nullptr;
     if (!element) element = gst_device_create_element(device_.get(), nullptr);
     if (!element) return E_DEVICE_NOT_CONNECTED;
     GstCapsHolder format(DeviceOwnCaps(device_.get()));
@@ -27,6 +28,7 @@ HRESULT DeviceMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID riidResult, voi
     DeviceTraits traits;
     traits.format = format.get();
     traits.serverFollowsRate = ServerFollowsStreamRate(device_.get());
+    traits.playsInNextCycle = pipeWireStream;
     HRESULT hr = DeviceFilter::Create(element, role_, traits, &created);
     if (FAILED(hr)) return hr;
     ComPtr<DeviceFilter> filter = ComPtr<DeviceFilter>::Adopt(created);

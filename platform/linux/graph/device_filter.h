@@ -22,6 +22,9 @@ struct DeviceTraits {
     GstCaps* format = nullptr;
     // The server itself matches each stream's rate to the device's clock (PipeWire does).
     bool serverFollowsRate = false;
+    // The device's element plays each block in the graph cycle after it comes, with nothing
+    // more in hand (PipeWire's own stream elements).
+    bool playsInNextCycle = false;
 };
 
 // Asks an IBaseFilter for the platform's own filter behind it; foreign filters lack it.
