@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "expected_console_text.h"
+#include "machine_pauses.h"
 #include "private_sound_server.h"
 #include "program_session.h"
 #include "pty_process.h"
@@ -29,7 +30,13 @@ const int CHANNELS = 2;
 const double TONE_FREQUENCY = 1000;
 // The tone is played at half of full scale.
 const double TONE_RMS = 0.5 * 32767 / std::sqrt(2.0);
+// Listened to for this long where the machine did not pause, and for no longer than the most.
 const std::chrono::milliseconds LISTENING_TIME{3000};
+const std::chrono::milliseconds MOST_LISTENING_TIME{15000};
+// How far the time a tenth was heard may be off: the recorder's own delay, and sound it lost in a pause.
+const std::chrono::milliseconds PAUSE_MARGIN{150};
+// Around a pause, the tenths that hold it are left unjudged.
+const std::chrono::milliseconds UNJUDGED_AROUND_PAUSE = PAUSE_MARGIN + std::chrono::milliseconds(100);
 
 // The recorder has written a sample of at least that size on its first channel.
 bool WaitUntilRecorded(const std::string& path, int level) {
@@ -71,9 +78,18 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
     ASSERT_TRUE(WaitUntilRecorded(recording, 0));
 
     test_support::PtyOptions options = test_support::SoundServerProgramOptions(noScriptedDevices, *server);
+    test_support::MachinePauseWatch pauses;
     PtyProcess program({AUDIO_PASSTHROUGH_PATH}, options);
     ASSERT_TRUE(program.WaitForStdout(kPromptLine)) << program.StandardOutput() << program.TerminalOutput();
+    auto listening = test_support::MachinePauseWatch::Clock::now();
     program.Pump(LISTENING_TIME);
+    for (;;) {
+        auto now = test_support::MachinePauseWatch::Clock::now();
+        auto unpaused = now - listening - pauses.PausedSpan(listening, now, UNJUDGED_AROUND_PAUSE);
+        if (unpaused >= LISTENING_TIME || now - listening >= MOST_LISTENING_TIME) break;
+        program.Pump(std::chrono::milliseconds(500));
+    }
+    auto recordingEnd = test_support::MachinePauseWatch::Clock::now();
     recorder.Stop();
     program.Type("k");
     EXPECT_TRUE(program.WaitForExit().Exited(0)) << program.TerminalOutput();
@@ -91,8 +107,12 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
     EXPECT_EQ(left.find(ours), std::string::npos) << left;
 
     // From the first sound on, every tenth of a second of each speaker is the tone, at the
-    // level it went in.
+    // level it went in, but where the machine paused: the recorder's last sample was taken as
+    // it stopped, which tells when each tenth was heard.
     test_support::Samples both = test_support::ReadSamples(recording);
+    auto heardAt = [&](size_t sample) {
+        return recordingEnd - std::chrono::microseconds((both.size() / CHANNELS - sample) * 1000000 / RATE);
+    };
     size_t first = test_support::FirstSoundAt(test_support::ChannelOf(both, CHANNELS, 0), static_cast<int>(TONE_RMS / 4));
     for (int channel = 0; channel < CHANNELS; ++channel) {
         SCOPED_TRACE("speaker " + std::to_string(channel));
@@ -101,15 +121,19 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
         const size_t block = RATE / 10;
         size_t blocks = (heard.size() - first) / block;
         EXPECT_GE(blocks, 20u) << "less than two seconds of sound";
+        size_t judged = 0;
         for (size_t index = 0; index < blocks; ++index) {
-            test_support::ToneMeasure measure =
-                test_support::MeasureTone(heard, first + index * block, block, RATE, TONE_FREQUENCY);
+            size_t begin = first + index * block;
+            if (pauses.PausedAround(heardAt(begin), heardAt(begin + block), PAUSE_MARGIN)) continue;
+            ++judged;
+            test_support::ToneMeasure measure = test_support::MeasureTone(heard, begin, block, RATE, TONE_FREQUENCY);
             SCOPED_TRACE("block at " + std::to_string(index * 100) + " ms");
             EXPECT_NEAR(measure.frequency, TONE_FREQUENCY, 30);
             EXPECT_GT(measure.rms, TONE_RMS / 1.4);
             EXPECT_LT(measure.rms, TONE_RMS * 1.4);
             EXPECT_GT(measure.purity, 0.8);
         }
+        EXPECT_GE(judged, 20u) << "less than two seconds of sound judged";
     }
 }
 
