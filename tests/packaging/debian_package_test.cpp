@@ -161,15 +161,6 @@ TEST_F(DebianPackageTest, RecommendsEitherSoundServerAndTheElementsThatPlayThrou
     EXPECT_NE(std::find(entries.begin(), entries.end(), elements), entries.end()) << recommends;
 }
 
-// PipeWire's own elements, which play a PipeWire desktop's devices a graph cycle sooner.
-TEST_F(DebianPackageTest, SuggestsPipeWiresOwnElements) {
-    std::string suggests;
-    ASSERT_EQ(test_support::Run({"dpkg-deb", "--field", deb_, "Suggests"}, {}, &suggests), 0);
-    std::vector<std::set<std::string>> entries = EntriesOf(suggests);
-    const std::set<std::string> elements = {"gstreamer1.0-pipewire"};
-    EXPECT_NE(std::find(entries.begin(), entries.end(), elements), entries.end()) << suggests;
-}
-
 class InstalledOnASoundServerTest : public DebianPackageTest,
                                     public testing::WithParamInterface<test_support::SoundServerKind> {
 protected:

@@ -116,21 +116,9 @@ void PrivatePipeWire::WriteConfiguration() const {
     WriteFile(directory_ + "/config/wireplumber/bluetooth.lua.d/51-no-bluetooth.lua", NO_BLUETOOTH);
 }
 
-namespace {
-
-// Under the sanitizers, a program run on PipeWire records whole call chains: PipeWire's
-// GStreamer elements lose blocks (tests/sanitizer/lsan.supp) whose chains the fast unwinder
-// leaves at GLib's allocator, where they cannot be told from the layer's own.
-void AddWholeCallChains(std::vector<std::string>* environment) {
-    const char* options = getenv("ASAN_OPTIONS");
-    if (options) environment->push_back(std::string("ASAN_OPTIONS=") + options + ":fast_unwind_on_malloc=0");
-}
-
-}  // namespace
-
 std::vector<std::string> PrivatePipeWire::Environment() const {
     const std::string runtime = directory_ + "/runtime";
-    std::vector<std::string> environment = {"PIPEWIRE_RUNTIME_DIR=" + runtime,
+    return {"PIPEWIRE_RUNTIME_DIR=" + runtime,
             "PIPEWIRE_REMOTE",
             "XDG_RUNTIME_DIR=" + runtime,
             "PULSE_SERVER=unix:" + runtime + "/pulse/native",
@@ -138,8 +126,6 @@ std::vector<std::string> PrivatePipeWire::Environment() const {
             "PULSE_STATE_PATH=" + directory_ + "/state/pulse",
             "PULSE_COOKIE=" + directory_ + "/cookie",
             "DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/bus"};
-    AddWholeCallChains(&environment);
-    return environment;
 }
 
 void PrivatePipeWire::StartDaemon(Daemon& daemon) {

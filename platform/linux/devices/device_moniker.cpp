@@ -3,7 +3,7 @@
 #include "com/com_ptr.h"
 #include "devices/device_own_format.h"
 #include "devices/device_property_bag.h"
-#include "devices/pipewire_stream.h"
+#include "devices/pipewire_node.h"
 #include "devices/server_rate_matching.h"
 
 DeviceMoniker::DeviceMoniker(GstDevice* device, FilterRole role)
@@ -19,21 +19,19 @@ HRESULT DeviceMoniker::QueryInterface(REFIID riid, void** ppv) {
 HRESULT DeviceMoniker::BindToObject(IBindCtx*, IMoniker*, REFIID riidResult, void** ppvResult) {
     if (!ppvResult) return E_POINTER;
     *ppvResult = nullptr;
-    GstElement* element = CreatePipeWireStreamElement(device_.get(), role_);
-    bool pipeWireStream = element != nullptr;
-    if (!element) element = gst_device_create_element(device_.get(), nullptr);
+    GstElement* element = gst_device_create_element(device_.get(), nullptr);
     if (!element) return E_DEVICE_NOT_CONNECTED;
     GstCapsHolder format(DeviceOwnCaps(device_.get()));
     DeviceFilter* created = nullptr;
     DeviceTraits traits;
     traits.format = format.get();
     traits.serverFollowsRate = ServerFollowsStreamRate(device_.get());
-    traits.playsInNextCycle = pipeWireStream;
     HRESULT hr = DeviceFilter::Create(element, role_, traits, &created);
     if (FAILED(hr)) return hr;
     ComPtr<DeviceFilter> filter = ComPtr<DeviceFilter>::Adopt(created);
     GCharHolder displayName(gst_device_get_display_name(device_.get()));
     if (displayName) filter->NameDevice(displayName.get());
+    if (std::optional<NodeChoice> node = PipeWireNodeOf(device_.get(), role_)) filter->ChooseNode(*node);
     return filter->QueryInterface(riidResult, ppvResult);
 }
 

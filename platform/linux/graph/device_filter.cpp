@@ -4,7 +4,6 @@
 
 #include "graph/filter_pin.h"
 #include "graph/pin_enumerator.h"
-#include "streaming/block_in_hand.h"
 #include "streaming/rate_following.h"
 #include "streaming/render_opening.h"
 #include "streaming/streaming_settings.h"
@@ -57,13 +56,11 @@ GstPad* BuildCaptureChain(GstBin* bin, GstElement* device, GstCaps* deviceFormat
 
 // The converters change the sound only where the two devices' formats differ, once.
 // Where the server matches the stream's rate itself, a second follower would only fight it.
-// A device with nothing in hand is given a block.
 GstPad* BuildRenderChain(GstBin* bin, GstElement* device, const DeviceTraits& traits) {
     GstCaps* deviceFormat = traits.format;
     gst_bin_add(bin, device);
     ApplyRenderDeviceSettings(device);
     OpenRenderDeviceWithFirstSound(device);
-    if (traits.playsInNextCycle) KeepBlockInHand(device);
     if (!traits.serverFollowsRate) FollowRenderDeviceRate(device);
     GstElement* convert = AddElement(bin, "audioconvert");
     GstElement* resample = AddElement(bin, "audioresample");

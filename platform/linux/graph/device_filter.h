@@ -5,11 +5,13 @@
 
 #include <gst/gst.h>
 
+#include <optional>
 #include <string>
 
 #include "com/com_object.h"
 #include "directshow.h"
 #include "gst/gst_holders.h"
+#include "pipewire/node_choice.h"
 #include "recovery/stream_watch.h"
 
 class FilterGraph;
@@ -22,9 +24,6 @@ struct DeviceTraits {
     GstCaps* format = nullptr;
     // The server itself matches each stream's rate to the device's clock (PipeWire does).
     bool serverFollowsRate = false;
-    // The device's element plays each block in the graph cycle after it comes, with nothing
-    // more in hand (PipeWire's own stream elements).
-    bool playsInNextCycle = false;
 };
 
 // Asks an IBaseFilter for the platform's own filter behind it; foreign filters lack it.
@@ -52,7 +51,13 @@ public:
     // stopped can find the device again once it is back.
     void NameDevice(std::string displayName) { deviceName_ = std::move(displayName); }
     bool HasNamedDevice() const { return !deviceName_.empty(); }
+    const std::string& DeviceName() const { return deviceName_; }
     WatchedDevice Device() const;
+
+    // The PipeWire node the device is, where it is one: its pin may then connect as links in
+    // PipeWire's graph (port_connection.h).
+    void ChooseNode(NodeChoice node) { node_ = std::move(node); }
+    const std::optional<NodeChoice>& Node() const { return node_; }
 
     // The graph the filter is in, none before AddFilter. The graph keeps a reference to the
     // filter, not the other way round, and leaves the filter before it goes.
@@ -69,5 +74,6 @@ private:
     GstPad* pad_;
     FilterRole role_;
     std::string deviceName_;
+    std::optional<NodeChoice> node_;
     FilterGraph* graph_ = nullptr;
 };

@@ -11,6 +11,7 @@
 FilterGraph::FilterGraph(GstPipeline* pipeline) : pipeline_(pipeline) {}
 
 FilterGraph::~FilterGraph() {
+    ports_.reset();
     StopWatching();
     gst_element_set_state(GST_ELEMENT(pipeline_.get()), GST_STATE_NULL);
     ReleaseMembers();
@@ -82,6 +83,16 @@ HRESULT FilterGraph::AddFilter(IBaseFilter* pFilter, LPCWSTR pName) {
     return name == wanted ? S_OK : VFW_S_DUPLICATE_NAME;
 }
 
+HRESULT FilterGraph::LinkPorts(DeviceFilter* capture, DeviceFilter* render) {
+    if (ports_) return S_FALSE;
+    ports_ = PortConnection::Create(*capture, *render);
+    return ports_ ? S_OK : S_FALSE;
+}
+
+bool FilterGraph::IsConnected(const DeviceFilter* filter) const {
+    return gst_pad_is_linked(filter->Pad()) || (ports_ && ports_->Joins(filter));
+}
+
 void FilterGraph::ReleaseMembers() {
     for (Member& member : members_) {
         gst_bin_remove(GST_BIN(pipeline_.get()), GST_ELEMENT(member.filter->Bin()));
@@ -107,6 +118,11 @@ void FilterGraph::HoldBackUnconnectedFilters() {
 }
 
 HRESULT FilterGraph::Run() {
+    if (ports_) {
+        HRESULT hr = ports_->Run(START_LIMIT);
+        GST_INFO("answers 0x%08x", static_cast<unsigned>(hr));
+        return hr;
+    }
     StopWatching();
     if (!bus_) bus_ = std::make_unique<GraphBus>(pipeline_.get());
     HoldBackUnconnectedFilters();

@@ -11,6 +11,7 @@
 #include "com/com_ptr.h"
 #include "directshow.h"
 #include "graph/graph_bus.h"
+#include "graph/port_connection.h"
 #include "gst/gst_holders.h"
 #include "recovery/stream_watch.h"
 
@@ -31,6 +32,13 @@ public:
     HRESULT STDMETHODCALLTYPE Run() override;
 
     GstPipeline* Pipeline() const { return pipeline_.get(); }
+
+    // Connects two filters of the graph as links in PipeWire's graph where both devices are
+    // PipeWire nodes with ports of their kind (port_connection.h): S_OK, or S_FALSE where they
+    // are not, for their pads to be linked instead.
+    HRESULT LinkPorts(DeviceFilter* capture, DeviceFilter* render);
+    // Whether the filter's pin is connected, by its pad or by links.
+    bool IsConnected(const DeviceFilter* filter) const;
 
 private:
     explicit FilterGraph(GstPipeline* pipeline);
@@ -59,4 +67,6 @@ private:
     std::unique_ptr<GraphBus> bus_;
     // Keeps the sound going from a Run that started until the graph goes.
     std::unique_ptr<StreamWatch> watch_;
+    // The pins connected as links in PipeWire's graph; none where they are linked by their pads.
+    std::unique_ptr<PortConnection> ports_;
 };

@@ -1,4 +1,6 @@
 #include "graph/filter_pin.h"
+
+#include "graph/filter_graph.h"
 #include "gst/debug_category.h"
 
 namespace {
@@ -46,9 +48,11 @@ HRESULT FilterPin::Connect(IPin* pReceivePin, const AM_MEDIA_TYPE* pmt) {
     FilterGraph* graph = filter_->Graph();
     if (!graph || graph != receiver->filter_->Graph()) return VFW_E_NOT_IN_GRAPH;
     if (Direction() != PINDIR_OUTPUT || receiver->Direction() != PINDIR_INPUT) return VFW_E_INVALID_DIRECTION;
+    if (graph->IsConnected(filter_.get()) || graph->IsConnected(receiver->filter_.get())) return VFW_E_ALREADY_CONNECTED;
+    HRESULT hr = graph->LinkPorts(filter_.get(), receiver->filter_.get());
+    if (hr != S_FALSE) return hr;
     GstPad* source = filter_->Pad();
     GstPad* sink = receiver->filter_->Pad();
-    if (gst_pad_is_linked(source) || gst_pad_is_linked(sink)) return VFW_E_ALREADY_CONNECTED;
     GstPadLinkReturn linked = gst_pad_link(source, sink);
     GST_INFO("link %s:%s to %s:%s: %s", GST_DEBUG_PAD_NAME(source), GST_DEBUG_PAD_NAME(sink),
              gst_pad_link_get_name(linked));

@@ -5,9 +5,7 @@
 
 #include "console/sound_status.h"
 #include "devices/device_presence.h"
-#include "devices/pipewire_stream.h"
 #include "gst/debug_category.h"
-#include "recovery/stream_flow.h"
 
 namespace {
 
@@ -183,19 +181,8 @@ private:
     }
 
     void RetryTick() {
-        if (sound_ == Sound::Flowing) StopSoundWhereAStreamEnded();
         if (sound_ == Sound::Restarting && ++restartTicks_ > RESTART_LIMIT_TICKS) StopSound("restart timed out");
         if (sound_ == Sound::Stopped) TryToRestart();
-    }
-
-    void StopSoundWhereAStreamEnded() {
-        gint64 now = g_get_monotonic_time();
-        for (const WatchedDevice& device : devices_) {
-            if (StreamFlowEnded(device.element, now)) {
-                StopSound(device.name + " stopped giving sound");
-                return;
-            }
-        }
     }
 
     void TryToRestart() {
@@ -212,8 +199,7 @@ private:
         GST_INFO("both devices present, restarting");
         // The device may have come back under another identity behind the same name.
         for (size_t index = 0; index < devices_.size(); ++index) {
-            PointElementAtDevice(present[index].get(), devices_[index].element);
-            ForgetStreamFlow(devices_[index].element);
+            gst_device_reconfigure_element(present[index].get(), devices_[index].element);
         }
         sound_ = Sound::Restarting;
         restartTicks_ = 0;

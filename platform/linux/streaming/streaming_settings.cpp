@@ -26,11 +26,6 @@ constexpr gboolean RENDER_SYNC_TO_CLOCK = FALSE;
 // (a sound server may pass the microphone's first sound most of a second after the start).
 constexpr gboolean RENDER_WAITS_FOR_FIRST_BLOCK = FALSE;
 
-// PipeWire's stream elements: the graph's cycle asked for, as a time (frames at a rate), and
-// the stream ended, not moved to another device, when its device goes. The stream's sound is
-// played in the graph's next cycle, so the cycle is the delay (docs/streaming.md).
-constexpr const char* PIPEWIRE_NODE_LATENCY = "256/48000";
-
 // Elements differ in what they offer (a sound server's source, a test source, a bin); a
 // setting that an element lacks is left out. The value's type is the property's own.
 template <typename Value>
@@ -62,14 +57,6 @@ void ApplyRenderDeviceSettings(GstElement* device) {
     SetIfPresent(device, "provide-clock", RENDER_PROVIDES_CLOCK);
     SetIfPresent(device, "sync", RENDER_SYNC_TO_CLOCK);
     SetIfPresent(device, "async", RENDER_WAITS_FOR_FIRST_BLOCK);
-}
-
-void ApplyPipeWireStreamSettings(GstElement* stream, bool capture) {
-    GstStructureHolder properties(gst_structure_new(
-        "properties", "media.type", G_TYPE_STRING, "Audio", "media.category", G_TYPE_STRING,
-        capture ? "Capture" : "Playback", "node.latency", G_TYPE_STRING, PIPEWIRE_NODE_LATENCY, "node.dont-reconnect",
-        G_TYPE_STRING, "true", nullptr));
-    SetIfPresent(stream, "stream-properties", properties.get());
 }
 
 // Leaky downstream: a full queue lets its oldest block go for the newest. Only time bounds it;

@@ -10,8 +10,6 @@ void ApplyCaptureDeviceSettings(GstElement* device);
 void ApplyCaptureQueueSettings(GstElement* queue);
 // The render device element, before it joins its filter.
 void ApplyRenderDeviceSettings(GstElement* device);
-// What a stream of PipeWire's own asks of the graph, before the stream is opened.
-void ApplyPipeWireStreamSettings(GstElement* stream, bool capture);
 
 // How the render device's sound follows what the device holds (held_sound_follower.h).
 struct RateFollowingSettings {
