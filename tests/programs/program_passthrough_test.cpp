@@ -1,8 +1,9 @@
 // The whole program against a private sound server, PulseAudio and PipeWire: a tone played
-// into the microphone is heard on both speakers while the program runs, the console shows the
-// typical run, and a key ends it cleanly with nothing of it left on the server.
+// into the microphone, stereo or mono, is heard on both speakers while the program runs, the
+// console shows the typical run, and a key ends it cleanly with nothing of it left on the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "machine_pauses.h"
 #include "private_sound_server.h"
 #include "program_session.h"
+#include "private_pipewire.h"
 #include "pty_process.h"
 #include "scripted_devices.h"
 #include "server_recorder.h"
@@ -60,10 +62,41 @@ std::string ServerObjects(const test_support::PrivateSoundServer& server) {
     return all;
 }
 
-class ProgramPassthroughTest : public testing::TestWithParam<test_support::SoundServerKind> {};
+struct Setting {
+    test_support::SoundServerKind server;
+    bool monoMicrophone;
+};
+
+// The standard devices, with a microphone of one channel where asked. What feeds it has one too,
+// so that the tone reaches it as it was played, not mixed down by the server.
+std::string DevicesOf(const Setting& setting) {
+    std::string devices = test_support::PrivateSoundServer::StandardDevices();
+    if (!setting.monoMicrophone) return devices;
+    const std::string mono = " channels=1 channel_map=mono";
+    for (const std::string device : {"sink_name=feed", "source_name=frontmic master=feed.monitor"}) {
+        devices.insert(devices.find(device) + device.size(), mono);
+    }
+    return devices;
+}
+
+std::string NameOf(const testing::TestParamInfo<Setting>& info) {
+    return std::string(test_support::NameOf(info.param.server)) + (info.param.monoMicrophone ? "_MonoMicrophone" : "");
+}
+
+// On PipeWire, how many links leave the microphone's ports: only the program makes them. None on
+// PulseAudio.
+size_t MicrophoneLinks(const test_support::PrivateSoundServer& server) {
+    auto* pipeWire = dynamic_cast<const test_support::PrivatePipeWire*>(&server);
+    if (!pipeWire) return 0;
+    std::vector<std::string> links = pipeWire->Links();
+    return std::count_if(links.begin(), links.end(), [](const std::string& link) { return link.rfind("frontmic:", 0) == 0; });
+}
+
+class ProgramPassthroughTest : public testing::TestWithParam<Setting> {};
 
 TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKey) {
-    std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(GetParam());
+    std::unique_ptr<test_support::PrivateSoundServer> server =
+        test_support::StartSoundServer(GetParam().server, DevicesOf(GetParam()));
     test_support::ScriptedDevices noScriptedDevices;
     std::string recording = noScriptedDevices.FileNamed("speakers.raw");
     // The tone is played so that no client of the test can falter (see PlayTone). A null
@@ -90,6 +123,9 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
         program.Pump(std::chrono::milliseconds(500));
     }
     auto recordingEnd = test_support::MachinePauseWatch::Clock::now();
+    // On PipeWire the program links the two devices' ports, one link a speaker.
+    bool pipeWire = GetParam().server == test_support::SoundServerKind::PipeWire;
+    EXPECT_EQ(MicrophoneLinks(*server), pipeWire ? 2u : 0u);
     recorder.Stop();
     program.Type("k");
     EXPECT_TRUE(program.WaitForExit().Exited(0)) << program.TerminalOutput();
@@ -100,11 +136,12 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
     // Once the program has gone, the server holds nothing of it.
     const std::string ours = "application.process.id = \"" + std::to_string(program.Pid()) + "\"";
     std::string left = ServerObjects(*server);
-    for (int attempt = 0; attempt < 50 && left.find(ours) != std::string::npos; ++attempt) {
+    for (int attempt = 0; attempt < 50 && (left.find(ours) != std::string::npos || MicrophoneLinks(*server)); ++attempt) {
         program.Pump(std::chrono::milliseconds(100));
         left = ServerObjects(*server);
     }
     EXPECT_EQ(left.find(ours), std::string::npos) << left;
+    EXPECT_EQ(MicrophoneLinks(*server), 0u);
 
     // From the first sound on, every tenth of a second of each speaker is the tone, at the
     // level it went in, but where the machine paused: the recorder's last sample was taken as
@@ -137,7 +174,11 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ProgramPassthroughTest, testing::ValuesIn(test_support::AllSoundServers()),
-                         test_support::SoundServerName());
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramPassthroughTest,
+                         testing::Values(Setting{test_support::SoundServerKind::PulseAudio, false},
+                                         Setting{test_support::SoundServerKind::PipeWire, false},
+                                         Setting{test_support::SoundServerKind::PulseAudio, true},
+                                         Setting{test_support::SoundServerKind::PipeWire, true}),
+                         NameOf);
 
 }  // namespace

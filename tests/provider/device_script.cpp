@@ -177,10 +177,22 @@ bool DecodeName(const std::string& field, std::string* name, std::string* error)
 
 }  // namespace
 
+namespace {
+
+bool ParseProperties(const std::string& field, DeviceScriptEntry* device, std::string* error) {
+    std::istringstream words(field);
+    Options properties;
+    if (!ParseOptions(words, &properties, error)) return false;
+    device->properties.assign(properties.begin(), properties.end());
+    return true;
+}
+
+}  // namespace
+
 bool ParseDeviceLine(const std::string& line, DeviceScriptEntry* device, std::string* error) {
     std::vector<std::string> fields = SplitTabs(line);
-    if (fields.size() != 3) {
-        *error = "expected CLASS<tab>NAME<tab>ELEMENT";
+    if (fields.size() != 3 && fields.size() != 4) {
+        *error = "expected CLASS<tab>NAME<tab>ELEMENT[<tab>PROPERTIES]";
         return false;
     }
     if (fields[0].empty()) {
@@ -194,6 +206,8 @@ bool ParseDeviceLine(const std::string& line, DeviceScriptEntry* device, std::st
         if (!DecodeName(fields[1], &name, error)) return false;
         device->displayName = name;
     }
+    device->properties.clear();
+    if (fields.size() == 4 && !ParseProperties(fields[3], device, error)) return false;
     return ElementDescription(fields[2], &device->launchDescription, error);
 }
 

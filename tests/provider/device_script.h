@@ -6,9 +6,9 @@
 // (comma-separated factory names). tests/support/scripted_devices.h sets all this up.
 //
 // One device per line; blank lines and lines starting with '#' are skipped. Three fields,
-// separated by tabs:
+// separated by tabs, and a fourth where the device lists properties:
 //
-//   CLASS <tab> NAME <tab> ELEMENT [OPTION=VALUE ...]
+//   CLASS <tab> NAME <tab> ELEMENT [OPTION=VALUE ...] [<tab> KEY=VALUE ...]
 //
 // CLASS    the device class, e.g. Audio/Source (a microphone) or Audio/Sink (speakers).
 // NAME     the display name, UTF-8 as a provider should give it, or any bytes to see what a
@@ -27,6 +27,8 @@
 //            (e.g. "launch filesink location=/" for a sink that cannot be opened). One
 //            element is given as itself, as a sound server's device is; a chain in a bin.
 //   broken   no element can be created for the device.
+// KEY=VALUE  properties of the device, as a sound server's provider lists them (node.name=mic
+//          media.class=Audio/Source); separated by spaces, their values cannot hold spaces.
 //
 // A script that cannot be read or has a malformed line keeps the provider from starting,
 // which a device monitor with no other provider reports as a failure to start.
@@ -34,6 +36,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct DeviceScriptEntry {
@@ -41,6 +44,7 @@ struct DeviceScriptEntry {
     std::optional<std::string> displayName;
     // The element as a gst-launch description; none for a broken device.
     std::optional<std::string> launchDescription;
+    std::vector<std::pair<std::string, std::string>> properties;
 };
 
 // Reads the script; on failure returns false and says why in error.

@@ -32,6 +32,9 @@ TEST(DeviceScriptTest, ParsesLinesOfEachKindAndRefusesMalformedOnes) {
         {"Audio/Source\tMic\ttone pitch=3", false, false, false},
         {"Audio/Source\tMic\tbroken now", false, false, false},
         {"Audio/Source\tMic\tlaunch", false, false, false},
+        {"Audio/Source\tMic\ttone\tnode.name=mic media.class=Audio/Source", true, true, true},
+        {"Audio/Source\tMic\ttone\tnode.name", false, false, false},
+        {"Audio/Source\tMic\ttone\tnode.name=mic\tmore", false, false, false},
     };
     for (const LineCase& lineCase : cases) {
         SCOPED_TRACE(lineCase.line);

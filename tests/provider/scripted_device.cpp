@@ -55,6 +55,7 @@ static void scripted_device_init(ScriptedDevice*) {}
 GstDevice* NewScriptedDevice(const DeviceScriptEntry& entry) {
     GstCaps* caps = gst_caps_new_empty_simple("audio/x-raw");
     GstStructure* properties = gst_structure_new("scripted-device", "device.api", G_TYPE_STRING, "scripted", nullptr);
+    for (const auto& [key, value] : entry.properties) gst_structure_set(properties, key.c_str(), G_TYPE_STRING, value.c_str(), nullptr);
     // A device left without a display name is what the script's empty name field asks for.
     GObject* object = entry.displayName
                           ? G_OBJECT(g_object_new(SCRIPTED_TYPE_DEVICE, "display-name", entry.displayName->c_str(),

@@ -230,6 +230,25 @@ bool PrivatePipeWire::PlayTone(const std::string& sink, int frequency) {
     return true;
 }
 
+// pw-link lists each output port on a line of its own, each link from it below, indented.
+std::vector<std::string> PrivatePipeWire::Links() const {
+    std::string listing;
+    std::vector<std::string> links;
+    if (Run({"pw-link", "--links", "--output"}, Environment(), &listing) != 0) return links;
+    std::istringstream lines(listing);
+    std::string output;
+    const std::string arrow = "|-> ";
+    for (std::string line; std::getline(lines, line);) {
+        size_t linked = line.find(arrow);
+        if (linked == std::string::npos) {
+            output = line;
+        } else {
+            links.push_back(output + " -> " + line.substr(linked + arrow.size()));
+        }
+    }
+    return links;
+}
+
 std::vector<pid_t> PrivatePipeWire::Pids() const {
     std::vector<pid_t> pids = tonePlayers_;
     for (const Daemon* daemon : {&bus_, &servers_[0], &servers_[1], &servers_[2]}) {

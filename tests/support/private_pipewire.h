@@ -37,6 +37,8 @@ public:
 
     // Every process of ours that runs: the bus, the three servers, the tone players.
     std::vector<pid_t> Pids() const;
+    // Every link between two ports of the graph, as "node:port -> node:port", by pw-link.
+    std::vector<std::string> Links() const;
     const std::string& Directory() const { return directory_; }
 
 private:

@@ -10,7 +10,8 @@
 
 namespace test_support {
 
-std::string DeviceLine(const std::string& deviceClass, const std::string& name, const std::string& element) {
+std::string DeviceLine(const std::string& deviceClass, const std::string& name, const std::string& element,
+                       const std::string& properties) {
     std::string field;
     for (char byte : name) {
         if (byte == '\\') field += "\\\\";
@@ -19,7 +20,7 @@ std::string DeviceLine(const std::string& deviceClass, const std::string& name, 
         else if (byte == '\t') field += "\\t";
         else field += byte;
     }
-    return deviceClass + "\t" + field + "\t" + element + "\n";
+    return deviceClass + "\t" + field + "\t" + element + (properties.empty() ? "" : "\t" + properties) + "\n";
 }
 
 ScriptedDevices::ScriptedDevices(const std::string& script) {

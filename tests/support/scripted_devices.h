@@ -8,8 +8,10 @@
 
 namespace test_support {
 
-// One script line; the name may hold any bytes, line breaks and tabs among them.
-std::string DeviceLine(const std::string& deviceClass, const std::string& name, const std::string& element);
+// One script line; the name may hold any bytes, line breaks and tabs among them. properties:
+// "KEY=VALUE ..." that the device lists, if any.
+std::string DeviceLine(const std::string& deviceClass, const std::string& name, const std::string& element,
+                       const std::string& properties = "");
 
 class ScriptedDevices {
 public:

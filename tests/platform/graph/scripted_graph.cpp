@@ -46,6 +46,41 @@ ComPtr<IBaseFilter> ScriptedGraph::Filter(const CLSID& category, size_t index, b
     return filter;
 }
 
+namespace {
+
+bool HasFullName(IMoniker* moniker, const std::u16string& fullName) {
+    IPropertyBag* pBag = nullptr;
+    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&pBag)))) return false;
+    ComPtr<IPropertyBag> bag = ComPtr<IPropertyBag>::Adopt(pBag);
+    VARIANT name;
+    VariantInit(&name);
+    bool same = SUCCEEDED(bag->Read(u"Description", &name, nullptr)) && name.bstrVal &&
+                fullName == std::u16string(name.bstrVal, SysStringLen(name.bstrVal));
+    VariantClear(&name);
+    return same;
+}
+
+}  // namespace
+
+ComPtr<IBaseFilter> ScriptedGraph::FilterNamed(const CLSID& category, const std::u16string& fullName) {
+    IEnumMoniker* pEnum = nullptr;
+    if (!deviceEnum_ || deviceEnum_->CreateClassEnumerator(category, &pEnum, 0) != S_OK) return {};
+    ComPtr<IEnumMoniker> listing = ComPtr<IEnumMoniker>::Adopt(pEnum);
+    IMoniker* pMoniker = nullptr;
+    while (listing->Next(1, &pMoniker, nullptr) == S_OK) {
+        ComPtr<IMoniker> moniker = ComPtr<IMoniker>::Adopt(pMoniker);
+        if (!HasFullName(moniker.get(), fullName)) continue;
+        IBaseFilter* pFilter = nullptr;
+        if (FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&pFilter)))) {
+            return {};
+        }
+        ComPtr<IBaseFilter> filter = ComPtr<IBaseFilter>::Adopt(pFilter);
+        EXPECT_TRUE(SUCCEEDED(graph_->AddFilter(filter.get(), u"Device")));
+        return filter;
+    }
+    return {};
+}
+
 ComPtr<IPin> ScriptedGraph::Pin(IBaseFilter* filter, const char16_t* id) {
     IPin* pPin = nullptr;
     if (!filter || FAILED(filter->FindPin(id, &pPin))) return {};

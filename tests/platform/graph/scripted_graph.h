@@ -23,6 +23,9 @@ public:
     // The category's device at that place in the listing as a filter, added to the graph
     // unless asked not to; none when there is no such device.
     ComPtr<IBaseFilter> Filter(const CLSID& category, size_t index = 0, bool addToGraph = true);
+    // The category's first device of that full name as a filter, added to the graph; none when
+    // there is no such device.
+    ComPtr<IBaseFilter> FilterNamed(const CLSID& category, const std::u16string& fullName);
     // The filter's pin by identifier; none when it has no such pin.
     static ComPtr<IPin> Pin(IBaseFilter* filter, const char16_t* id);
     // Both filters' pins, connected; false when any step failed.
