@@ -29,10 +29,12 @@ std::vector<std::string> Pacat(const std::string& direction, const std::string& 
 std::unique_ptr<MeasuredTool> PacatPair(const test_support::PrivateSoundServer& server, const std::string& logs) {
     DeviceFormat microphone = FormatOf(server, "sources", kMicrophone);
     DeviceFormat speakers = FormatOf(server, "sinks", kSpeakers);
+    // The pipe carries one format: where the devices' differ, the player's stream takes the
+    // microphone's, and the server converts it for the speakers.
     std::string formats = FormatText(microphone);
-    if (FormatText(speakers) != formats) formats += " / " + FormatText(speakers);
+    if (FormatText(speakers) != formats) formats += ", converted for the speakers' " + FormatText(speakers);
     return std::make_unique<CommandChain>(
         "pacat -r | pacat -p --latency-msec=5, the devices' " + formats,
-        std::vector<std::vector<std::string>>{Pacat("-r", kMicrophone, microphone), Pacat("-p", kSpeakers, speakers)},
+        std::vector<std::vector<std::string>>{Pacat("-r", kMicrophone, microphone), Pacat("-p", kSpeakers, microphone)},
         logs + "/pacat.log", false);
 }

@@ -1,6 +1,7 @@
-// `pacat -r | pacat -p --latency-msec=5` from the microphone to the speakers, each end opened
-// in its device's own format as the server reports it, so that the server converts nothing
-// for either stream (a converted stream is resampled and plays cycles later on PipeWire).
+// `pacat -r | pacat -p --latency-msec=5` from the microphone to the speakers, opened in the
+// devices' own format as the server reports it, so that the server converts nothing for either
+// stream (a converted stream is resampled and plays cycles later on PipeWire). Where the two
+// devices' formats differ, both ends take the microphone's, for one pipe carries one format.
 #pragma once
 
 #include <memory>

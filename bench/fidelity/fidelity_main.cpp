@@ -12,6 +12,7 @@
 #include "benchmark_run.h"
 #include "fidelity_options.h"
 #include "fidelity_table.h"
+#include "hand_made_links.h"
 #include "interruption.h"
 #include "pacat_pair.h"
 #include "private_pulse.h"
@@ -58,6 +59,10 @@ std::vector<std::unique_ptr<MeasuredTool>> Loopbacks(const FidelityOptions& opti
         "pw-loopback -l 0",
         std::vector<std::vector<std::string>>{{"pw-loopback", "-l", "0", "-C", "frontmic", "-P", "speakers"}},
         logs + "/pw-loopback.log", false));
+    loopbacks.push_back(std::make_unique<HandMadeLinks>(
+        "pw-link by hand", server,
+        std::vector<std::pair<std::string, std::string>>{{"frontmic:capture_FL", "speakers:playback_FL"},
+                                                         {"frontmic:capture_FR", "speakers:playback_FR"}}));
     return loopbacks;
 }
 

@@ -14,7 +14,8 @@ const char kFidelityUsage[] =
     "  --starts N      starts with a tone already in the microphone (default 20)\n"
     "  --keep DIR      keep the recordings and logs in DIR\n"
     "  --no-peers      measure the program alone (quick runs while tuning)\n"
-    "  --server NAME   pulseaudio (default) or pipewire, whose graph runs at 48000 Hz\n";
+    "  --server NAME   pulseaudio (default) or pipewire, whose graph runs at 48000 Hz and resamples\n"
+    "                  devices of other rates\n";
 
 namespace {
 
@@ -74,7 +75,6 @@ std::optional<FidelityOptions> ParseFidelityOptions(int argc, char** argv, std::
             return std::nullopt;
         }
     }
-    if (options.pipeWire) options.rates = {48000};
     if (options.program.empty()) {
         *error = "--program is needed";
         return std::nullopt;

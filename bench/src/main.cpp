@@ -12,6 +12,7 @@
 #include "bench_options.h"
 #include "benchmark_run.h"
 #include "click_track.h"
+#include "hand_made_links.h"
 #include "interruption.h"
 #include "measured_tools.h"
 #include "pacat_pair.h"
@@ -35,13 +36,14 @@ std::string MakeWorkDirectory(const BenchOptions& options) {
 }
 
 // The peers in the order of the table; *pacat is where the pacat pair is, whose processor
-// time ours is held to.
+// time ours is held to, and on PipeWire *loopback where pw-loopback is, whose delay ours is.
 std::vector<std::unique_ptr<MeasuredTool>> Peers(const test_support::PrivateSoundServer& server, bool pipeWire,
-                                                 const std::string& logs, size_t* pacat) {
+                                                 const std::string& logs, size_t* pacat, std::optional<size_t>* loopback) {
     std::vector<std::unique_ptr<MeasuredTool>> peers;
     if (pipeWire) {
         *pacat = peers.size();
         peers.push_back(PacatPair(server, logs));
+        *loopback = peers.size();
         peers.push_back(std::make_unique<CommandChain>(
             "pw-loopback", std::vector<std::vector<std::string>>{{"pw-loopback", "-C", "frontmic", "-P", "speakers"}},
             logs + "/pw-loopback.log", false));
@@ -49,6 +51,10 @@ std::vector<std::unique_ptr<MeasuredTool>> Peers(const test_support::PrivateSoun
             "pw-loopback -l 0",
             std::vector<std::vector<std::string>>{{"pw-loopback", "-l", "0", "-C", "frontmic", "-P", "speakers"}},
             logs + "/pw-loopback.log", false));
+        peers.push_back(std::make_unique<HandMadeLinks>(
+            "pw-link by hand", server,
+            std::vector<std::pair<std::string, std::string>>{{"frontmic:capture_FL", "speakers:playback_FL"},
+                                                             {"frontmic:capture_FR", "speakers:playback_FR"}}));
         return peers;
     }
     peers.push_back(std::make_unique<ServerModule>("module-loopback (default)", server,
@@ -99,7 +105,9 @@ int RunBench(const BenchOptions& options) {
     results.ours = MeasureTool(ours, setup);
     if (options.peers) {
         size_t pacat = 0;
-        for (auto& peer : Peers(*server, options.pipeWire, work, &pacat)) results.peers.push_back(MeasureTool(*peer, setup));
+        for (auto& peer : Peers(*server, options.pipeWire, work, &pacat, &results.graphLoopback)) {
+            results.peers.push_back(MeasureTool(*peer, setup));
+        }
         results.pacatPair = pacat;
     }
 

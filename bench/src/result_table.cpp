@@ -17,6 +17,8 @@ constexpr double kLargestDrift = 0.0005;
 constexpr double kProcessorOverPacat = 1.5;
 constexpr double kLatestFirstSound = 0.5;
 constexpr double kFullRunSeconds = 60;
+constexpr double kOverGraphLoopback = 0.0001;
+constexpr double kMostOwnProcessorShare = 0.01;
 
 std::string Ms(const std::optional<double>& seconds) { return seconds ? Fixed(*seconds * kMs) : "-"; }
 
@@ -62,6 +64,23 @@ void PrintRow(std::ostream& out, const ToolFigures& figures, const BenchResults&
 
 void PrintTarget(std::ostream& out, const std::string& target, const std::string& measured, bool met) {
     out << "- " << target << ": " << measured << " - " << (met ? "met" : "NOT met") << "\n";
+}
+
+// Where PipeWire moves the sound itself, the program adds no delay to its graph's own cycle and
+// spends next to nothing while the sound plays.
+void PrintGraphTargets(std::ostream& out, const BenchResults& results) {
+    const ToolFigures& ours = results.ours;
+    const ToolFigures& loopback = results.peers[*results.graphLoopback];
+    if (ours.recording.latency && loopback.recording.latency) {
+        double over = ours.recording.latency->median - loopback.recording.latency->median;
+        PrintTarget(out, "median at most " + loopback.name + "'s + 0.1 ms",
+                    Ms(ours.recording.latency->median) + " against " + Ms(loopback.recording.latency->median) + " ms",
+                    over <= kOverGraphLoopback);
+    }
+    if (ours.processorShare) {
+        PrintTarget(out, "the program's own processor time at most 1 % of one core",
+                    Fixed(*ours.processorShare * 100, 2) + " %", *ours.processorShare <= kMostOwnProcessorShare);
+    }
 }
 
 }  // namespace
@@ -125,6 +144,7 @@ void PrintTargets(std::ostream& out, const BenchResults& results, double clicksS
     }
     PrintTarget(out, "first sound within 500 ms of start", recording.firstSound ? Ms(recording.firstSound) + " ms" : "none",
                 recording.firstSound && *recording.firstSound <= kLatestFirstSound);
+    if (results.graphLoopback) PrintGraphTargets(out, results);
 }
 
 bool MethodHeld(const BenchResults& results, size_t clicksPlayed, std::string* why) {

@@ -13,6 +13,9 @@ struct BenchResults {
     ToolFigures ours;
     std::vector<ToolFigures> peers;
     std::optional<size_t> pacatPair;  // the peer whose processor time ours is held to
+    // On PipeWire, the peer that plays in the graph's own cycle (pw-loopback), whose delay ours
+    // is held to.
+    std::optional<size_t> graphLoopback;
 };
 
 // The peer with the lowest median among those that passed at least half of their clicks.
