@@ -55,8 +55,8 @@ std::string LineForTerminal(std::string_view utf8) {
     return shown;
 }
 
-std::u16string OneLineName(std::u16string_view name) {
-    bool terminal = IsTerminal(STDOUT_FILENO);
+std::u16string OneLineName(std::u16string_view name, int fd) {
+    bool terminal = IsTerminal(fd);
     std::u16string shown(name);
     for (char16_t& unit : shown) {
         bool hidden = terminal ? IsControlCharacter(unit) || IsBidiControl(unit) : IsAsciiControl(unit);
