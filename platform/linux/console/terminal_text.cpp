@@ -64,3 +64,5 @@ std::u16string OneLineName(std::u16string_view name, int fd) {
     }
     return shown;
 }
+
+std::u16string OneLineName(std::string_view utf8Name, int fd) { return OneLineName(Utf16FromUtf8(utf8Name), fd); }
