@@ -1,6 +1,7 @@
-// The whole program against a private sound server, PulseAudio and PipeWire: a tone played
-// into the microphone is heard on both speakers while the program runs, the console shows the
-// typical run, and a key ends it cleanly with nothing of it left on the server.
+// The whole program against a private sound server, PulseAudio and PipeWire, whose devices have
+// the program's names or were given them by audio-passthrough-devices --use: a tone played into
+// the microphone is heard on both speakers while the program runs, the console shows the typical
+// run, and a key ends it cleanly with nothing of it left on the server.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "pty_process.h"
 #include "scripted_devices.h"
 #include "server_recorder.h"
+#include "subprocess.h"
 #include "tone_analysis.h"
 
 namespace {
@@ -60,11 +62,47 @@ std::string ServerObjects(const test_support::PrivateSoundServer& server) {
     return all;
 }
 
-class ProgramPassthroughTest : public testing::TestWithParam<test_support::SoundServerKind> {};
+// How the server's devices come by the names the program looks for.
+enum class Naming {
+    // Made with them.
+    BuiltIn,
+    // Named "USB Microphone" and "Headphones", and given them by the devices command.
+    ByTheDevicesCommand,
+};
+
+struct PassthroughCase {
+    test_support::SoundServerKind server;
+    Naming naming;
+};
+
+std::string NameOf(const testing::TestParamInfo<PassthroughCase>& info) {
+    return std::string(test_support::NameOf(info.param.server)) +
+           (info.param.naming == Naming::BuiltIn ? "" : "NamedByTheDevicesCommand");
+}
+
+std::vector<PassthroughCase> AllCases() {
+    std::vector<PassthroughCase> cases;
+    for (Naming naming : {Naming::BuiltIn, Naming::ByTheDevicesCommand}) {
+        for (test_support::SoundServerKind server : test_support::AllSoundServers()) cases.push_back({server, naming});
+    }
+    return cases;
+}
+
+class ProgramPassthroughTest : public testing::TestWithParam<PassthroughCase> {};
 
 TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKey) {
-    std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(GetParam());
+    bool builtIn = GetParam().naming == Naming::BuiltIn;
+    std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(
+        GetParam().server, builtIn ? test_support::PrivateSoundServer::StandardDevices()
+                                   : test_support::PrivateSoundServer::OtherNamedDevices());
     test_support::ScriptedDevices noScriptedDevices;
+    if (!builtIn) {
+        std::string listing;
+        ASSERT_EQ(test_support::Run({AP_DEVICES_COMMAND, "--use", "USB Microphone", "Headphones"},
+                                    test_support::SoundServerProgramEnvironment(noScriptedDevices, *server), &listing),
+                  0)
+            << listing;
+    }
     std::string recording = noScriptedDevices.FileNamed("speakers.raw");
     // The tone is played so that no client of the test can falter (see PlayTone). A null
     // sink runs idle on a block of two seconds and only shortens it with its next block; a
@@ -73,7 +111,8 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
     ASSERT_TRUE(server->PlayTone("feed", static_cast<int>(TONE_FREQUENCY)));
     std::string microphone = noScriptedDevices.FileNamed("microphone.raw");
     test_support::ServerRecorder microphoneRecorder("feed.monitor", microphone, server->Environment(), RATE, CHANNELS);
-    test_support::ServerRecorder recorder("speakers.monitor", recording, server->Environment(), RATE, CHANNELS);
+    test_support::ServerRecorder recorder(builtIn ? "speakers.monitor" : "headphones.monitor", recording,
+                                          server->Environment(), RATE, CHANNELS);
     ASSERT_TRUE(WaitUntilRecorded(microphone, static_cast<int>(TONE_RMS)));
     ASSERT_TRUE(WaitUntilRecorded(recording, 0));
 
@@ -137,7 +176,6 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ProgramPassthroughTest, testing::ValuesIn(test_support::AllSoundServers()),
-                         test_support::SoundServerName());
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramPassthroughTest, testing::ValuesIn(AllCases()), NameOf);
 
 }  // namespace
