@@ -98,6 +98,7 @@ HRESULT LoadMade(ServerSession& session, const std::string& sourceArguments, con
     } else if (WaitUntilMadeListed(session, true, &words)) {
         return S_OK;
     }
+    // The failure to tell is the first; a server that cannot unload either has said so in it.
     if (sink != PA_INVALID_INDEX) session.UnloadModule(sink);
     session.UnloadModule(source);
     return ServerFailure(words, pNaming);

@@ -1,7 +1,6 @@
 #include "naming/server_session.h"
 
 #include <chrono>
-#include <cstring>
 
 namespace {
 
