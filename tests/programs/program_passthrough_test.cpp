@@ -1,6 +1,7 @@
-// The whole program against a private sound server, PulseAudio and PipeWire: a tone played
-// into the microphone, stereo or mono, is heard on both speakers while the program runs, the
-// console shows the typical run, and a key ends it cleanly with nothing of it left on the server.
+// The whole program against a private sound server, PulseAudio and PipeWire, whose devices have
+// the program's names or were given them by audio-passthrough-devices --use: a tone played into
+// the microphone, stereo or mono, is heard on both speakers while the program runs, the console
+// shows the typical run, and a key ends it cleanly with nothing of it left on the server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "pty_process.h"
 #include "scripted_devices.h"
 #include "server_recorder.h"
+#include "subprocess.h"
 #include "tone_analysis.h"
 
 namespace {
@@ -62,16 +64,39 @@ std::string ServerObjects(const test_support::PrivateSoundServer& server) {
     return all;
 }
 
-struct Setting {
-    test_support::SoundServerKind server;
-    bool monoMicrophone;
+// The server's devices, and how they come by the names the program looks for.
+enum class Naming {
+    // Made with them.
+    BuiltIn,
+    // Made with them, the microphone of one channel, and what feeds it too, so that the tone
+    // reaches it as it was played, not mixed down by the server.
+    MonoMicrophone,
+    // Named "USB Microphone" and "Headphones", and given them by the devices command.
+    ByTheDevicesCommand,
 };
 
-// The standard devices, with a microphone of one channel where asked. What feeds it has one too,
-// so that the tone reaches it as it was played, not mixed down by the server.
-std::string DevicesOf(const Setting& setting) {
+struct PassthroughCase {
+    test_support::SoundServerKind server;
+    Naming naming;
+};
+
+std::string NameOf(const testing::TestParamInfo<PassthroughCase>& info) {
+    const char* naming[] = {"", "MonoMicrophone", "NamedByTheDevicesCommand"};
+    return std::string(test_support::NameOf(info.param.server)) + naming[static_cast<int>(info.param.naming)];
+}
+
+std::vector<PassthroughCase> AllCases() {
+    std::vector<PassthroughCase> cases;
+    for (Naming naming : {Naming::BuiltIn, Naming::MonoMicrophone, Naming::ByTheDevicesCommand}) {
+        for (test_support::SoundServerKind server : test_support::AllSoundServers()) cases.push_back({server, naming});
+    }
+    return cases;
+}
+
+std::string DevicesOf(Naming naming) {
+    if (naming == Naming::ByTheDevicesCommand) return test_support::PrivateSoundServer::OtherNamedDevices();
     std::string devices = test_support::PrivateSoundServer::StandardDevices();
-    if (!setting.monoMicrophone) return devices;
+    if (naming == Naming::BuiltIn) return devices;
     const std::string mono = " channels=1 channel_map=mono";
     for (const std::string device : {"sink_name=feed", "source_name=frontmic master=feed.monitor"}) {
         devices.insert(devices.find(device) + device.size(), mono);
@@ -79,25 +104,31 @@ std::string DevicesOf(const Setting& setting) {
     return devices;
 }
 
-std::string NameOf(const testing::TestParamInfo<Setting>& info) {
-    return std::string(test_support::NameOf(info.param.server)) + (info.param.monoMicrophone ? "_MonoMicrophone" : "");
-}
-
-// On PipeWire, how many links leave the microphone's ports: only the program makes them. None on
-// PulseAudio.
-size_t MicrophoneLinks(const test_support::PrivateSoundServer& server) {
+// On PipeWire, how many links leave the ports of the microphone's node: only the program makes
+// them. None on PulseAudio.
+size_t MicrophoneLinks(const test_support::PrivateSoundServer& server, const std::string& node) {
     auto* pipeWire = dynamic_cast<const test_support::PrivatePipeWire*>(&server);
     if (!pipeWire) return 0;
     std::vector<std::string> links = pipeWire->Links();
-    return std::count_if(links.begin(), links.end(), [](const std::string& link) { return link.rfind("frontmic:", 0) == 0; });
+    return std::count_if(links.begin(), links.end(),
+                         [&](const std::string& link) { return link.rfind(node + ":", 0) == 0; });
 }
 
-class ProgramPassthroughTest : public testing::TestWithParam<Setting> {};
+class ProgramPassthroughTest : public testing::TestWithParam<PassthroughCase> {};
 
 TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKey) {
+    bool builtIn = GetParam().naming != Naming::ByTheDevicesCommand;
     std::unique_ptr<test_support::PrivateSoundServer> server =
-        test_support::StartSoundServer(GetParam().server, DevicesOf(GetParam()));
+        test_support::StartSoundServer(GetParam().server, DevicesOf(GetParam().naming));
+    const std::string microphoneNode = builtIn ? "frontmic" : "audio_passthrough_capture";
     test_support::ScriptedDevices noScriptedDevices;
+    if (!builtIn) {
+        std::string listing;
+        ASSERT_EQ(test_support::Run({AP_DEVICES_COMMAND, "--use", "USB Microphone", "Headphones"},
+                                    test_support::SoundServerProgramEnvironment(noScriptedDevices, *server), &listing),
+                  0)
+            << listing;
+    }
     std::string recording = noScriptedDevices.FileNamed("speakers.raw");
     // The tone is played so that no client of the test can falter (see PlayTone). A null
     // sink runs idle on a block of two seconds and only shortens it with its next block; a
@@ -106,7 +137,8 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
     ASSERT_TRUE(server->PlayTone("feed", static_cast<int>(TONE_FREQUENCY)));
     std::string microphone = noScriptedDevices.FileNamed("microphone.raw");
     test_support::ServerRecorder microphoneRecorder("feed.monitor", microphone, server->Environment(), RATE, CHANNELS);
-    test_support::ServerRecorder recorder("speakers.monitor", recording, server->Environment(), RATE, CHANNELS);
+    test_support::ServerRecorder recorder(builtIn ? "speakers.monitor" : "headphones.monitor", recording,
+                                          server->Environment(), RATE, CHANNELS);
     ASSERT_TRUE(WaitUntilRecorded(microphone, static_cast<int>(TONE_RMS)));
     ASSERT_TRUE(WaitUntilRecorded(recording, 0));
 
@@ -125,7 +157,7 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
     auto recordingEnd = test_support::MachinePauseWatch::Clock::now();
     // On PipeWire the program links the two devices' ports, one link a speaker.
     bool pipeWire = GetParam().server == test_support::SoundServerKind::PipeWire;
-    EXPECT_EQ(MicrophoneLinks(*server), pipeWire ? 2u : 0u);
+    EXPECT_EQ(MicrophoneLinks(*server, microphoneNode), pipeWire ? 2u : 0u);
     recorder.Stop();
     program.Type("k");
     EXPECT_TRUE(program.WaitForExit().Exited(0)) << program.TerminalOutput();
@@ -136,12 +168,13 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
     // Once the program has gone, the server holds nothing of it.
     const std::string ours = "application.process.id = \"" + std::to_string(program.Pid()) + "\"";
     std::string left = ServerObjects(*server);
-    for (int attempt = 0; attempt < 50 && (left.find(ours) != std::string::npos || MicrophoneLinks(*server)); ++attempt) {
+    for (int attempt = 0; attempt < 50 && (left.find(ours) != std::string::npos || MicrophoneLinks(*server, microphoneNode));
+         ++attempt) {
         program.Pump(std::chrono::milliseconds(100));
         left = ServerObjects(*server);
     }
     EXPECT_EQ(left.find(ours), std::string::npos) << left;
-    EXPECT_EQ(MicrophoneLinks(*server), 0u);
+    EXPECT_EQ(MicrophoneLinks(*server, microphoneNode), 0u);
 
     // From the first sound on, every tenth of a second of each speaker is the tone, at the
     // level it went in, but where the machine paused: the recorder's last sample was taken as
@@ -174,11 +207,6 @@ TEST_P(ProgramPassthroughTest, ToneIntoTheMicrophoneIsHeardOnTheSpeakersUntilAKe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ProgramPassthroughTest,
-                         testing::Values(Setting{test_support::SoundServerKind::PulseAudio, false},
-                                         Setting{test_support::SoundServerKind::PipeWire, false},
-                                         Setting{test_support::SoundServerKind::PulseAudio, true},
-                                         Setting{test_support::SoundServerKind::PipeWire, true}),
-                         NameOf);
+INSTANTIATE_TEST_SUITE_P(Servers, ProgramPassthroughTest, testing::ValuesIn(AllCases()), NameOf);
 
 }  // namespace

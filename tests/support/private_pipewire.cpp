@@ -94,8 +94,12 @@ size_t PortsOf(const std::string& listing, const std::string& node) {
 
 }  // namespace
 
-PrivatePipeWire::PrivatePipeWire(std::string devicesScript)
-    : directory_(MakeDirectory()), devicesScript_(std::move(devicesScript)) {
+PrivatePipeWire::PrivatePipeWire(std::string devicesScript) : PrivatePipeWire(std::move(devicesScript), "") {}
+
+PrivatePipeWire::PrivatePipeWire(std::string devicesScript, std::string pulseConfiguration)
+    : directory_(MakeDirectory()),
+      devicesScript_(std::move(devicesScript)),
+      pulseConfiguration_(std::move(pulseConfiguration)) {
     WriteConfiguration();
     Start();
 }
@@ -107,9 +111,13 @@ PrivatePipeWire::~PrivatePipeWire() {
 
 void PrivatePipeWire::WriteConfiguration() const {
     for (const char* sub : {"/runtime", "/home", "/config", "/config/wireplumber",
-                            "/config/wireplumber/main.lua.d", "/config/wireplumber/bluetooth.lua.d", "/state",
-                            "/data", "/cache", "/logs"}) {
+                            "/config/wireplumber/main.lua.d", "/config/wireplumber/bluetooth.lua.d",
+                            "/config/pipewire", "/config/pipewire/pipewire-pulse.conf.d", "/state", "/data",
+                            "/cache", "/logs"}) {
         mkdir((directory_ + sub).c_str(), 0700);
+    }
+    if (!pulseConfiguration_.empty()) {
+        WriteFile(directory_ + "/config/pipewire/pipewire-pulse.conf.d/51-test.conf", pulseConfiguration_);
     }
     WriteFile(directory_ + "/bus.conf", BusConfiguration(directory_ + "/runtime/bus"));
     WriteFile(directory_ + "/config/wireplumber/main.lua.d/51-no-hardware.lua", NO_HARDWARE);

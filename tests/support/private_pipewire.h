@@ -19,6 +19,9 @@ public:
     // std::runtime_error when they do not answer, or the devices are not linked, within a
     // bounded time.
     explicit PrivatePipeWire(std::string devicesScript = StandardDevices());
+    // The same, with this configuration for pipewire-pulse, as a user's file in its conf.d
+    // folder holds it; it is read at each start, before the devices are loaded.
+    PrivatePipeWire(std::string devicesScript, std::string pulseConfiguration);
     ~PrivatePipeWire() override;
     PrivatePipeWire(const PrivatePipeWire&) = delete;
     PrivatePipeWire& operator=(const PrivatePipeWire&) = delete;
@@ -64,6 +67,7 @@ private:
 
     std::string directory_;
     std::string devicesScript_;
+    std::string pulseConfiguration_;
     Daemon bus_{"dbus-daemon"};
     // In the order they start; they stop in the other.
     Daemon servers_[3] = {{"pipewire"}, {"wireplumber"}, {"pipewire-pulse"}};

@@ -16,6 +16,13 @@ std::string PrivateSoundServer::StandardDevices() {
            "sink_properties=\"device.description='Speakers/HP (IDT High Definition Audio CODEC)'\"\n";
 }
 
+std::string PrivateSoundServer::OtherNamedDevices() {
+    return "load-module module-null-sink sink_name=feed sink_properties=device.description=Feed\n"
+           "load-module module-remap-source source_name=usbmic master=feed.monitor "
+           "source_properties=\"device.description='USB Microphone'\"\n"
+           "load-module module-null-sink sink_name=headphones sink_properties=\"device.description='Headphones'\"\n";
+}
+
 void PrivateSoundServer::ApplyEnvironment() const {
     for (const std::string& entry : Environment()) {
         size_t equals = entry.find('=');

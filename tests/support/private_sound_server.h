@@ -16,6 +16,10 @@ public:
     // (sink "speakers") can be recorded from "speakers.monitor". Lines of "load-module" for
     // the server's PulseAudio protocol.
     static std::string StandardDevices();
+    // A desktop's devices under names of their own, as a user's machine has them: play into sink
+    // "feed" to be heard on "USB Microphone" (source "usbmic"); what reaches "Headphones" (sink
+    // "headphones") can be recorded from "headphones.monitor".
+    static std::string OtherNamedDevices();
 
     virtual ~PrivateSoundServer() = default;
 

@@ -1,6 +1,7 @@
 // std::cout and std::wcout both write to standard output here, through one buffer, so that
-// their text arrives in the order it was written. Wide text is encoded as UTF-8.
-// (The C streams would let only one of the two orientations work on the same file.)
+// their text arrives in the order it was written; std::cerr and std::wcerr share one for standard
+// error. Wide text is encoded as UTF-8. (The C streams would let only one of the two
+// orientations work on the same file.)
 #include <unistd.h>
 
 #include <iostream>
@@ -16,17 +17,19 @@
 namespace {
 
 // Text waits here for the next flush with each channel's part as it was written, so that its
-// form can follow what standard output is at that moment. The program's own text holds only
+// form can follow what the descriptor is at that moment. The program's own text holds only
 // printable characters and line feeds, so on a terminal every other control came from a name
 // and is shown as a stand-in; a pipe or a file gets the bytes unchanged.
-class StandardOutput {
+class ConsoleOutput {
 public:
+    explicit ConsoleOutput(int fd) : fd_(fd) {}
+
     void AppendNarrow(const char* bytes, size_t count) { PieceFor(false).narrow.append(bytes, count); }
     void AppendWide(char32_t character) { PieceFor(true).wide += character; }
 
     // Returns false when standard output refused the bytes.
     bool Flush() {
-        bool terminal = IsTerminal(STDOUT_FILENO);
+        bool terminal = IsTerminal(fd_);
         std::string bytes;
         for (const Piece& piece : pending_) {
             if (piece.isWide) {
@@ -38,7 +41,7 @@ public:
             }
         }
         pending_.clear();
-        return WriteAll(STDOUT_FILENO, bytes);
+        return WriteAll(fd_, bytes);
     }
 
 private:
@@ -53,12 +56,13 @@ private:
         return pending_.back();
     }
 
+    int fd_;
     std::vector<Piece> pending_;
 };
 
 class NarrowBuffer final : public std::streambuf {
 public:
-    explicit NarrowBuffer(StandardOutput& output) : output_(output) {}
+    explicit NarrowBuffer(ConsoleOutput& output) : output_(output) {}
 
 protected:
     int_type overflow(int_type ch) override {
@@ -75,12 +79,12 @@ protected:
     int sync() override { return output_.Flush() ? 0 : -1; }
 
 private:
-    StandardOutput& output_;
+    ConsoleOutput& output_;
 };
 
 class WideBuffer final : public std::wstreambuf {
 public:
-    explicit WideBuffer(StandardOutput& output) : output_(output) {}
+    explicit WideBuffer(ConsoleOutput& output) : output_(output) {}
 
 protected:
     int_type overflow(int_type ch) override {
@@ -96,15 +100,18 @@ protected:
 private:
     void Append(wchar_t ch) { output_.AppendWide(static_cast<char32_t>(ch)); }
 
-    StandardOutput& output_;
+    ConsoleOutput& output_;
 };
 
 struct ConsoleStreams {
     ConsoleStreams() {
         // Never destroyed: the standard streams flush through these buffers at the very end.
-        auto* output = new StandardOutput;
+        auto* output = new ConsoleOutput(STDOUT_FILENO);
         std::cout.rdbuf(new NarrowBuffer(*output));
         std::wcout.rdbuf(new WideBuffer(*output));
+        auto* errors = new ConsoleOutput(STDERR_FILENO);
+        std::cerr.rdbuf(new NarrowBuffer(*errors));
+        std::wcerr.rdbuf(new WideBuffer(*errors));
     }
 };
 

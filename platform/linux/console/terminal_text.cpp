@@ -55,8 +55,8 @@ std::string LineForTerminal(std::string_view utf8) {
     return shown;
 }
 
-std::u16string OneLineName(std::u16string_view name) {
-    bool terminal = IsTerminal(STDOUT_FILENO);
+std::u16string OneLineName(std::u16string_view name, int fd) {
+    bool terminal = IsTerminal(fd);
     std::u16string shown(name);
     for (char16_t& unit : shown) {
         bool hidden = terminal ? IsControlCharacter(unit) || IsBidiControl(unit) : IsAsciiControl(unit);
@@ -64,3 +64,5 @@ std::u16string OneLineName(std::u16string_view name) {
     }
     return shown;
 }
+
+std::u16string OneLineName(std::string_view utf8Name, int fd) { return OneLineName(Utf16FromUtf8(utf8Name), fd); }

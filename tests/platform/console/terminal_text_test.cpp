@@ -1,5 +1,6 @@
 // Text that others chose, on its way to a terminal and to a pipe or a file: the console's two
 // channels, one-line texts (the sound status, the boxes) and names for listings.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -160,6 +161,33 @@ TEST(OneLineNameTest, OnATerminalSoAreTheC1AndTheBidirectionalControls) {
     std::u16string shown;
     TerminalTextOf([&] { shown = OneLineName(u"a\nb\x1b\x7F\x80\x9B\x9F\xA0\u2029\u202A\u202E\u202F\u2065\u2066\u2069\u206A"); });
     EXPECT_EQ(shown, u"a\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\xA0\u2029\uFFFD\uFFFD\u202F\u2065\uFFFD\uFFFD\u206A");
+}
+
+// A name on standard error follows what standard error is, whatever standard output is.
+TEST(OneLineNameTest, OnStandardErrorItFollowsStandardError) {
+    std::u16string shown;
+    ConsoleTextOf([&] {
+        TerminalCapture errors(STDERR_FILENO);
+        shown = OneLineName(u"a\x9B\u202Eb", STDERR_FILENO);
+    });
+    EXPECT_EQ(shown, u"a\uFFFD\uFFFDb");
+    TerminalCapture output(STDOUT_FILENO);
+    int file = open("/dev/null", O_WRONLY);
+    ASSERT_GE(file, 0);
+    {
+        test_support::DescriptorSwap errors(STDERR_FILENO, file, "redirect standard error");
+        shown = OneLineName(u"a\x9B\u202Eb", STDERR_FILENO);
+    }
+    close(file);
+    EXPECT_EQ(shown, u"a\x9B\u202Eb");
+}
+
+// Standard error's two channels are the console's too: UTF-8, in order, stand-ins on a terminal.
+TEST(TerminalTextTest, StandardErrorGetsTheSameForm) {
+    TerminalCapture errors(STDERR_FILENO);
+    std::cerr << "one\x1b ";
+    std::wcerr << u"K\u00FCche \u009B2J" << std::endl;
+    EXPECT_EQ(errors.Text(), "one? K\xC3\xBC" "che " + FFFD + "2J\n");
 }
 
 }  // namespace
