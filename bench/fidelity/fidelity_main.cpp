@@ -75,6 +75,7 @@ RateResults MeasureAtRate(const FidelityOptions& options, int rate, const std::s
     setup.server = server.get();
     setup.serverPids = ServerProcesses(*server);
     setup.inGraph = options.pipeWire;
+    setup.taking = options.taking;
     setup.track.rate = rate;
     setup.track.toneSeconds = options.toneSeconds;
     if (rate < 48000) setup.track.tonesHz.back() = 15000.3;
@@ -120,7 +121,8 @@ int RunBench(const FidelityOptions& options) {
     std::string work = MakeWorkDirectory(options);
     std::cout << "Fidelity benchmark, " << RunFacts() << "\n"
               << (options.pipeWire ? "a private PipeWire with WirePlumber and pipewire-pulse, recorded inside its graph\n\n"
-                                   : "private PulseAudio servers, each with its devices at one rate\n\n");
+                                   : "private PulseAudio servers, each with its devices at one rate; the speakers' monitor "
+                                     "taken by " + TakingName(options.taking) + "\n\n");
     bool held = true;
     for (int rate : options.rates) {
         RateResults results = MeasureAtRate(options, rate, work);

@@ -7,7 +7,7 @@
 
 const char kFidelityUsage[] =
     "usage: fidelity-bench --program PATH [--seconds S] [--rates R,...] [--starts N] [--keep DIR] [--no-peers]\n"
-    "                      [--server pulseaudio|pipewire]\n"
+    "                      [--server pulseaudio|pipewire] [--taking WAY]\n"
     "  --program PATH  the built audio-passthrough to measure\n"
     "  --seconds S     how long each tone plays (default 5; the pitch is read from 2 s after the start)\n"
     "  --rates R,...   the devices' rates, one server each (default 48000,44100)\n"
@@ -15,7 +15,9 @@ const char kFidelityUsage[] =
     "  --keep DIR      keep the recordings and logs in DIR\n"
     "  --no-peers      measure the program alone (quick runs while tuning)\n"
     "  --server NAME   pulseaudio (default) or pipewire, whose graph runs at 48000 Hz and resamples\n"
-    "                  devices of other rates\n";
+    "                  devices of other rates\n"
+    "  --taking WAY    how the speakers' monitor is recorded on PulseAudio: own (default), parecord-20,\n"
+    "                  parecord, pulsesrc\n";
 
 namespace {
 
@@ -55,6 +57,13 @@ std::optional<FidelityOptions> ParseFidelityOptions(int argc, char** argv, std::
                 *error = "--seconds needs a number of at least 0.5";
                 return std::nullopt;
             }
+        } else if (word == "--taking") {
+            std::optional<std::vector<MonitorTaking>> takings = ParseTakings(value);
+            if (!takings || takings->size() != 1) {
+                *error = std::string("--taking needs one of ") + kTakingWords;
+                return std::nullopt;
+            }
+            options.taking = takings->front();
         } else if (word == "--rates") {
             if (!ParseRates(value, &options.rates)) {
                 *error = "--rates needs rates in hertz, separated by commas";

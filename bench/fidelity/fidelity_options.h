@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "monitor_taking.h"
+
 struct FidelityOptions {
     std::string program;  // the built audio-passthrough
     double toneSeconds = 5;
@@ -12,6 +14,7 @@ struct FidelityOptions {
     int starts = 20;
     std::optional<std::string> keepDirectory;  // where recordings and logs stay
     bool peers = true;
+    MonitorTaking taking = MonitorTaking::TwoSource;  // how the speakers' monitor is recorded
     bool pipeWire = false;  // a private PipeWire, recorded inside its graph, in place of PulseAudio
 };
 

@@ -8,7 +8,6 @@
 #include "child_processes.h"
 #include "graph_recording.h"
 #include "interruption.h"
-#include "shared_clock_recording.h"
 
 namespace {
 
@@ -46,8 +45,8 @@ std::unique_ptr<TwoChannelRecording> Recording(const FidelitySetup& setup, bool 
         return std::make_unique<GraphRecording>(setup.server->Environment(), "frontmic:capture_FL",
                                                 speakers ? "speakers:monitor_FL" : "frontmic:capture_FL",
                                                 setup.track.rate, path);
-    return std::make_unique<SharedClockRecording>("frontmic", speakers ? "speakers.monitor" : "frontmic",
-                                                  setup.track.rate, path);
+    return MakeServerRecording(setup.taking, "frontmic", speakers ? "speakers.monitor" : "frontmic", setup.track.rate,
+                               path);
 }
 
 CommandChain Feeder(const FidelitySetup& setup, const std::string& path) {

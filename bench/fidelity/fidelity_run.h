@@ -9,6 +9,7 @@
 
 #include "fidelity_analysis.h"
 #include "measured_tools.h"
+#include "monitor_taking.h"
 #include "private_sound_server.h"
 #include "tone_track.h"
 
@@ -18,6 +19,7 @@ struct FidelitySetup {
     std::vector<pid_t> serverPids;
     // On PipeWire: recorded inside the graph, by the ports of the microphone and the monitor.
     bool inGraph = false;
+    MonitorTaking taking = MonitorTaking::TwoSource;
     ToneTrackShape track;
     std::string trackPath;  // the track as a WAV file at the devices' rate
     std::string workDirectory;

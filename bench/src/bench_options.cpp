@@ -6,12 +6,15 @@
 
 const char kBenchUsage[] =
     "usage: latency-bench --program PATH [--seconds S] [--seed N] [--keep DIR] [--no-peers] [--server NAME]\n"
+    "                     [--taking WAY]\n"
     "  --program PATH  the built audio-passthrough to measure\n"
     "  --seconds S     how long clicks play for each tool (default 60; at least 20 clicks need 7)\n"
     "  --seed N        seed of the irregular click times (default 5)\n"
     "  --keep DIR      keep the recordings and logs in DIR\n"
     "  --no-peers      measure the program alone (quick runs while tuning)\n"
-    "  --server NAME   pulseaudio (default) or pipewire\n";
+    "  --server NAME   pulseaudio (default) or pipewire\n"
+    "  --taking WAY    how the speakers' monitor is recorded on PulseAudio: own (default), parecord-20,\n"
+    "                  parecord, pulsesrc\n";
 
 std::optional<BenchOptions> ParseBenchOptions(int argc, char** argv, std::string* error) {
     BenchOptions options;
@@ -43,6 +46,13 @@ std::optional<BenchOptions> ParseBenchOptions(int argc, char** argv, std::string
             }
         } else if (word == "--server") {
             if (!ReadServerOption(value, &options.pipeWire, error)) return std::nullopt;
+        } else if (word == "--taking") {
+            std::optional<std::vector<MonitorTaking>> takings = ParseTakings(value);
+            if (!takings || takings->size() != 1) {
+                *error = std::string("--taking needs one of ") + kTakingWords;
+                return std::nullopt;
+            }
+            options.taking = takings->front();
         } else if (word == "--keep") {
             options.keepDirectory = value;
         } else {

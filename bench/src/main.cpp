@@ -81,6 +81,7 @@ int RunBench(const BenchOptions& options) {
     setup.server = server.get();
     setup.serverPids = ServerProcesses(*server);
     setup.inGraph = options.pipeWire;
+    setup.taking = options.taking;
     // PipeWire's graph runs at 48 kHz: the recording inside it takes that rate.
     if (options.pipeWire) setup.shape.rate = 48000;
     setup.shape.clicksSeconds = options.clicksSeconds;
@@ -96,7 +97,9 @@ int RunBench(const BenchOptions& options) {
     std::cout << "Latency benchmark, " << RunFacts() << "\n"
               << setup.clicksPlayed << " clicks at irregular times over " << options.clicksSeconds
               << " s for each tool; "
-              << (options.pipeWire ? "private PipeWire, recorded inside its graph, " : "private PulseAudio server, ")
+              << (options.pipeWire ? "private PipeWire, recorded inside its graph, "
+                                   : "private PulseAudio server, the speakers' monitor taken by " +
+                                         TakingName(options.taking) + ", ")
               << setup.shape.rate << " Hz\n\n";
 
     BenchResults results;

@@ -8,7 +8,6 @@
 #include "child_processes.h"
 #include "interruption.h"
 #include "graph_recording.h"
-#include "shared_clock_recording.h"
 
 namespace {
 
@@ -46,8 +45,8 @@ ToolFigures Measure(MeasuredTool* tool, const std::string& secondSource, const s
     std::unique_ptr<TwoChannelRecording> made =
         setup.inGraph ? std::unique_ptr<TwoChannelRecording>(std::make_unique<GraphRecording>(
                             setup.server->Environment(), setup.microphone, secondSource, setup.shape.rate, recordingPath))
-                      : std::make_unique<SharedClockRecording>(setup.microphone, secondSource, setup.shape.rate,
-                                                               recordingPath);
+                      : MakeServerRecording(setup.taking, setup.microphone, secondSource, setup.shape.rate,
+                                                            recordingPath);
     TwoChannelRecording& recording = *made;
     recording.Start();
     CommandChain feeder("feeder", {{"paplay", "--device=feed", setup.trackPath}}, setup.workDirectory + "/feeder.log",

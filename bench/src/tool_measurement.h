@@ -3,6 +3,7 @@
 // everything stopped and the recording analysed.
 #pragma once
 
+#include "monitor_taking.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct BenchSetup {
     std::vector<pid_t> serverPids;  // whose processor time is the server's
     // On PipeWire: recorded inside the graph, microphone and speakerMonitor being ports.
     bool inGraph = false;
+    MonitorTaking taking = MonitorTaking::TwoSource;
     ClickTrackShape shape;
     size_t clicksPlayed = 0;
     std::string trackPath;
