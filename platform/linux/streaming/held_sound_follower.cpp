@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "gst/debug_category.h"
+
 namespace {
 
 // The change learned for good, each second, for a millisecond over at a proportional change
@@ -18,15 +20,55 @@ HeldSoundFollower::HeldSoundFollower(const RateFollowingSettings& settings) : se
 void HeldSoundFollower::Restart() {
     sinceStartMs_ = 0;
     smoothedMs_ = 0;
+    smoothedAgeMs_ = 0;
     readings_ = 0;
     settled_ = false;
     lastHeldMs_ = 0;
     lastDelayMs_ = 0;
     startReadingTaken_ = false;
     startCutDue_ = false;
-    holdingBack_ = false;
     serverLeadMs_.reset();
+    raisedMs_ = cleanMs_ = loweringMs_ = 0;
     step_ = 1 + learnedChange_;
+}
+
+// The delay over where it settled, smoothed: from block to block as the readings of the delay
+// have it, for they are steady, but over tens of seconds as what the device holds has it, for
+// only that counts the capture device's own clock (the delay reads its sound by its stamps).
+double HeldSoundFollower::OverMs() const {
+    return smoothedMs_ - (ageTrendMs_ - settledAgeMs_) - settledMs_ - raisedMs_;
+}
+
+// A step at a time, after a clean stretch since the last change, at a steady pace: the change
+// of rate that eases the delay down as fast as the target falls, so that nothing is learned of it.
+double HeldSoundFollower::LowerDelay(double sinceMs) {
+    cleanMs_ += sinceMs;
+    if (loweringMs_ == 0 && raisedMs_ > 0 && cleanMs_ >= settings_.cleanStretchMs) {
+        loweringMs_ = std::min(settings_.raiseStepMs, raisedMs_);
+    }
+    if (loweringMs_ == 0) return 0;
+    double lowered = std::min(loweringMs_, settings_.lowerPerSecond * sinceMs / 1000);
+    loweringMs_ -= lowered;
+    raisedMs_ -= lowered;
+    if (loweringMs_ <= 0) {
+        loweringMs_ = 0;
+        cleanMs_ = 0;
+        GST_INFO("delay lowered to %.2f ms over where it settled", raisedMs_);
+    }
+    return lowered / sinceMs;
+}
+
+// A skip before the start settled is in the delay it settles at.
+void HeldSoundFollower::RanShort(double skippedMs) {
+    if (!settled_) {
+        GST_INFO("the speakers ran short by %.2f ms as they started", skippedMs);
+        return;
+    }
+    raisedMs_ += settings_.raiseStepMs - loweringMs_;
+    loweringMs_ = 0;
+    cleanMs_ = 0;
+    GST_INFO("the speakers ran short by %.2f ms: delay raised to %.2f ms over where it settled", skippedMs,
+             raisedMs_);
 }
 
 double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs) {
@@ -36,27 +78,36 @@ double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs) {
     lastDelayMs_ = delayMs;
     if (!startReadingTaken_) startReadingTaken_ = startCutDue_ = true;
     // What the start did not cut by then stays, for a cut later would fall in steady sound.
-    if (!holdingBack_ && sinceStartMs_ > settings_.startCutByMs) startCutDue_ = false;
+    if (sinceStartMs_ > settings_.startCutByMs) startCutDue_ = false;
     // The mean of the readings so far, until there are a smoothing time's worth of them.
     readings_ += 1;
     double share = std::max(1 / readings_, std::min(1.0, sinceMs / settings_.smoothingMs));
-    smoothedMs_ += share * (heldMs - smoothedMs_);
+    smoothedMs_ += share * (delayMs - smoothedMs_);
+    smoothedAgeMs_ += share * (delayMs - heldMs - smoothedAgeMs_);
     // Until the start is over its readings are only averaged: what the device holds moves by
     // blocks between it and the capture device, and is no sign of the devices' ratio.
     if (sinceStartMs_ < settings_.settleAfterMs) return step_;
     if (!settled_) {
         settled_ = true;
         settledMs_ = smoothedMs_;
+        ageTrendMs_ = settledAgeMs_ = smoothedAgeMs_;
     }
-    double overMs = smoothedMs_ - settledMs_;
+    ageTrendMs_ += std::min(1.0, sinceMs / settings_.ageTrendMs) * (delayMs - heldMs - ageTrendMs_);
+    double overMs = OverMs();
     double beyondMs = std::copysign(std::max(0.0, std::fabs(overMs) - settings_.steadyBandMs), overMs);
     double learned = learnedChange_ + (LearningPerMsSecond(settings_.changePerMs) * overMs +
                                        LearningPerMsSecond(settings_.outsideChangePerMs) * beyondMs) *
                                           sinceMs / 1000;
-    double change = settings_.changePerMs * overMs + settings_.outsideChangePerMs * beyondMs + learned;
-    // While the change is at its bound the ratio is not learned further, or it would overshoot.
-    if (std::fabs(change) <= settings_.mostChange) learnedChange_ = learned;
-    step_ = 1 + std::clamp(change, -settings_.mostChange, settings_.mostChange);
+    double easing = LowerDelay(sinceMs);
+    double change = settings_.changePerMs * overMs + settings_.outsideChangePerMs * beyondMs + learned + easing;
+    // The rate moves only so fast: a change of pace within a few milliseconds bends the sound's
+    // phase, which high tones hear first.
+    double wanted = 1 + std::clamp(change, -settings_.mostChange, settings_.mostChange);
+    double mostMove = settings_.mostChangePerSecond * sinceMs / 1000;
+    // While the change is held back, by its bound or its pace, the ratio is not learned further,
+    // or it would overshoot.
+    if (std::fabs(change) <= settings_.mostChange && std::fabs(wanted - step_) <= mostMove) learnedChange_ = learned;
+    step_ += std::clamp(wanted - step_, -mostMove, mostMove);
     return step_;
 }
 
@@ -68,7 +119,7 @@ double HeldSoundFollower::ExcessMs(double inHandMs, double blockMs) const {
         double overMs = std::min(lastDelayMs_ - settings_.delayMs, lastHeldMs_ - LeastHeldMs());
         return std::max(0.0, inHandMs - blockMs + overMs);
     }
-    double excess = settled_ ? smoothedMs_ - settledMs_ : 0;
+    double excess = settled_ ? OverMs() : 0;
     return excess > settings_.cutAboveMs ? excess : 0;
 }
 
@@ -82,18 +133,9 @@ double HeldSoundFollower::LeastHeldMs() const {
                          : std::numeric_limits<double>::infinity();
 }
 
-// Cut block by block, the start's excess broke up the sound's first tenth of a second; held
-// back and cut once, it is one join.
-bool HeldSoundFollower::HoldBack(double inHandMs, double blockMs, double mostCutMs) {
-    bool early = startCutDue_ && sinceStartMs_ <= settings_.startCutByMs;
-    holdingBack_ = early && ExcessMs(inHandMs, blockMs) > mostCutMs && lastHeldMs_ - blockMs >= LeastHeldMs();
-    return holdingBack_;
-}
-
 // The smoothed reading loses what went, or it would go on easing the rate for it. The start
-// has one cut: what the sound held back for it could not give stays.
+// leaves out its excess once.
 void HeldSoundFollower::Cut(double cutMs) {
     smoothedMs_ -= cutMs;
     startCutDue_ = false;
-    holdingBack_ = false;
 }

@@ -25,17 +25,25 @@ public:
     double ExcessMs(double inHandMs, double blockMs) const;
     // The server's latest report of what it has read: leadMs of what the device holds is taken.
     void ServerRead(double leadMs);
-    // Whether the sound in hand should wait for the next block, so that the start's excess goes
-    // in one cut: early in the start, the excess is more than a cut of mostCutMs (what the
-    // sound in hand can give), and the device will still hold enough when the next block comes.
-    bool HoldBack(double inHandMs, double blockMs, double mostCutMs);
+    // Whether a reading has been taken since the device started: what the start gave beyond the
+    // delay it should have is known from then on.
+    bool StartReadingTaken() const { return startReadingTaken_; }
     // cutMs of sound were taken out before the device: it holds that much less.
     void Cut(double cutMs);
+    // The device ran out of sound and skipped skippedMs ahead: the delay it should have is raised
+    // a step, for the machine gives the sound less room than it had. After a clean stretch it is
+    // eased down a step again.
+    void RanShort(double skippedMs);
+    // What the delay should be over where the start settled.
+    double RaisedMs() const { return raisedMs_; }
 
 private:
     // What the device must hold at least when a block comes: what the server took by its
     // reports, and some way ahead of that.
     double LeastHeldMs() const;
+    // The pace at which the delay is eased down now, as a change of rate.
+    double LowerDelay(double sinceMs);
+    double OverMs() const;
 
     const RateFollowingSettings& settings_;
     double sinceStartMs_ = 0;
@@ -45,6 +53,16 @@ private:
     // What the device should hold: what the smoothed readings say once the start is over.
     double settledMs_ = 0;
     bool settled_ = false;
+    // Raised over it by the times the device ran short, less what was eased down since; how long
+    // it has been since the last change, and what is left of a step being eased down.
+    double raisedMs_ = 0;
+    double cleanMs_ = 0;
+    double loweringMs_ = 0;
+    // How long a block waited before it came: averaged at the start, where that settled, and
+    // smoothed over a far longer time after.
+    double smoothedAgeMs_ = 0;
+    double settledAgeMs_ = 0;
+    double ageTrendMs_ = 0;
     // The ratio learned: the integral part of the change.
     double learnedChange_ = 0;
     double step_ = 1;
@@ -56,5 +74,4 @@ private:
     // From the first reading taken until the start's cut is made.
     bool startReadingTaken_ = false;
     bool startCutDue_ = false;
-    bool holdingBack_ = false;
 };

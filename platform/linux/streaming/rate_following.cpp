@@ -3,6 +3,7 @@
 #include <gst/audio/audio.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gst/debug_category.h"
@@ -21,13 +22,16 @@ struct RateFollowing {
     HeldSoundFollower follower{RENDER_RATE_FOLLOWING};
     bool counting = false;
     guint64 lastWritten = 0;
+    // Where the device should write next, by what was given it; none at its start.
+    std::optional<guint64> expectedWritten;
     GstClockTime playedAtStart = 0;
     double step = 1;
     // The device's count of segments the server has read, as last seen.
     gint serverSegments = 0;
-    // The sound in hand as floats: only the block's own, but at the start, where blocks are
-    // held back to be cut with the ones after them in one join.
+    // The sound in hand as floats: only the block's own, but at the start, where it waits until
+    // the device's first reading.
     std::vector<float> inHand;
+    bool soundStarted = false;
     std::vector<float> afterCut;
     std::vector<guint8> resampled;
 };
@@ -48,6 +52,19 @@ void TakeFormat(RateFollowing* following, GstPad* pad) {
 }
 
 enum class Reading { None, Start, Held };
+
+// A device that moved on by more than this past what it was given skipped ahead.
+constexpr double SKIP_TOLERANCE_MS = 1;
+
+double MsIn(size_t frames, const GstAudioInfo& info) {
+    return static_cast<double>(frames) * 1000 / GST_AUDIO_INFO_RATE(&info);
+}
+
+size_t FramesIn(double ms, const GstAudioInfo& info) {
+    return static_cast<size_t>(ms * GST_AUDIO_INFO_RATE(&info) / 1000);
+}
+
+
 
 // How long ago (ms) the block's last sound was taken by the capture device, by its stamp on the
 // graph's clock.
@@ -75,6 +92,16 @@ void ReadServerReport(RateFollowing* following, GstAudioBaseSink* device, guint6
     following->follower.ServerRead(takenMs);
 }
 
+// A device that fell behind the server moves on to where the server reads, past what it was
+// given: a gap in the sound.
+void NoteSkip(RateFollowing* following, guint64 written) {
+    if (!following->expectedWritten) return;
+    size_t tolerance = FramesIn(SKIP_TOLERANCE_MS, following->info);
+    if (written > *following->expectedWritten + tolerance) {
+        following->follower.RanShort(MsIn(static_cast<size_t>(written - *following->expectedWritten), following->info));
+    }
+}
+
 // What the device holds (ms): the sound written to it less what its clock says it played since
 // the stream started. Start when the device starts (again) with this block.
 Reading ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* heldMs) {
@@ -89,8 +116,11 @@ Reading ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* hel
         following->follower.Restart();
         following->serverSegments = ServerSegments(device->ringbuffer);
         following->inHand.clear();
+        following->soundStarted = false;
+        following->expectedWritten.reset();
         return Reading::Start;
     }
+    NoteSkip(following, written);
     following->lastWritten = written;
     double writtenMs = static_cast<double>(written) * 1000 / GST_AUDIO_INFO_RATE(&following->info);
     *heldMs = writtenMs - static_cast<double>(GST_CLOCK_DIFF(following->playedAtStart, played)) / GST_MSECOND;
@@ -102,48 +132,71 @@ Reading ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* hel
 // 1 kHz and up.
 constexpr double CUT_FADE_MS = 1;
 
-double MsIn(size_t frames, const GstAudioInfo& info) {
-    return static_cast<double>(frames) * 1000 / GST_AUDIO_INFO_RATE(&info);
+// Silence of the stream's format, as long as the frames given.
+void AppendSilence(const GstAudioInfo& info, size_t frames, std::vector<guint8>* out) {
+    size_t at = out->size();
+    out->resize(at + frames * static_cast<size_t>(GST_AUDIO_INFO_BPF(&info)));
+    gst_audio_format_info_fill_silence(info.finfo, out->data() + at, out->size() - at);
 }
 
-size_t FramesIn(double ms, const GstAudioInfo& info) {
-    return static_cast<size_t>(ms * GST_AUDIO_INFO_RATE(&info) / 1000);
-}
-
-// The block's sound, after any held back for the start's cut, less what can be cut of the
-// excess without a break, read at the step, leadFrames of silence ahead of it. Empty while the
-// sound is held back.
-GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames, size_t leadFrames) {
+// Until the device's first reading tells what the start gave beyond the delay it should have,
+// the sound waits in hand and silence as long plays in its place. Then the excess is left out
+// of the sound's head, before any of it was heard: no join in it. Without readings, the sound
+// starts once the start is over. Whether the sound has started.
+bool StartSound(RateFollowing* following, double inHandMs, double blockMs) {
+    HeldSoundFollower& follower = following->follower;
+    if (!follower.StartReadingTaken() && inHandMs < RENDER_RATE_FOLLOWING.startCutByMs) return false;
     const GstAudioInfo& info = following->info;
-    GstMapInfo in;
-    if (!gst_buffer_map(block, &in, GST_MAP_READ)) return nullptr;
-    std::vector<float>& inHand = following->inHand;
-    following->resampler->ToFloat(in.data, frames, &inHand);
-    gst_buffer_unmap(block, &in);
     size_t channels = static_cast<size_t>(GST_AUDIO_INFO_CHANNELS(&info));
-    size_t inHandFrames = inHand.size() / channels;
-    size_t fadeFrames = FramesIn(CUT_FADE_MS, info);
-    double inHandMs = MsIn(inHandFrames, info), blockMs = MsIn(frames, info);
-    double mostCutMs = MsIn(inHandFrames - std::min(inHandFrames, fadeFrames), info);
-    if (following->follower.HoldBack(inHandMs, blockMs, mostCutMs)) {
-        return gst_buffer_new();
-    }
+    size_t inHandFrames = following->inHand.size() / channels;
+    size_t excessFrames = std::min(inHandFrames, FramesIn(follower.ExcessMs(inHandMs, blockMs), info));
+    following->inHand.erase(following->inHand.begin(),
+                            following->inHand.begin() + static_cast<std::ptrdiff_t>(excessFrames * channels));
+    if (excessFrames > 0) follower.Cut(MsIn(excessFrames, info));
+    GST_DEBUG("sound starts, %zu frames of the start left out", excessFrames);
+    following->soundStarted = true;
+    return true;
+}
+
+// The sound in hand, less a far excess cut where the sound after the cut carries on the sound
+// before it, read at the step.
+void ResampleInHand(RateFollowing* following, double inHandMs, double blockMs) {
+    const GstAudioInfo& info = following->info;
+    std::vector<float>& inHand = following->inHand;
+    size_t channels = static_cast<size_t>(GST_AUDIO_INFO_CHANNELS(&info));
     const std::vector<float>* kept = &inHand;
     size_t excessFrames = FramesIn(following->follower.ExcessMs(inHandMs, blockMs), info);
     if (excessFrames > 0) {
         following->afterCut.clear();
-        size_t cut = CutWhereSoundMatches(inHand.data(), inHandFrames, channels, fadeFrames, excessFrames,
-                                          &following->afterCut);
+        size_t cut = CutWhereSoundMatches(inHand.data(), inHand.size() / channels, channels, FramesIn(CUT_FADE_MS, info),
+                                          excessFrames, &following->afterCut);
         if (cut > 0) {
             GST_DEBUG("cut %zu frames", cut);
             following->follower.Cut(MsIn(cut, info));
         }
         kept = &following->afterCut;
     }
-    following->resampled.assign(leadFrames * static_cast<size_t>(GST_AUDIO_INFO_BPF(&info)), 0);
-    gst_audio_format_info_fill_silence(info.finfo, following->resampled.data(), following->resampled.size());
     following->resampler->Resample(kept->data(), kept->size() / channels, following->step, &following->resampled);
     inHand.clear();
+}
+
+// What the device is given for the block: leadFrames of silence ahead at its start, then the
+// block's sound read at the step, or silence in its place while the start waits.
+GstBuffer* Resampled(RateFollowing* following, GstBuffer* block, size_t frames, size_t leadFrames) {
+    const GstAudioInfo& info = following->info;
+    GstMapInfo in;
+    if (!gst_buffer_map(block, &in, GST_MAP_READ)) return nullptr;
+    following->resampler->ToFloat(in.data, frames, &following->inHand);
+    gst_buffer_unmap(block, &in);
+    size_t channels = static_cast<size_t>(GST_AUDIO_INFO_CHANNELS(&info));
+    double inHandMs = MsIn(following->inHand.size() / channels, info), blockMs = MsIn(frames, info);
+    following->resampled.clear();
+    AppendSilence(info, leadFrames, &following->resampled);
+    if (following->soundStarted || StartSound(following, inHandMs, blockMs)) {
+        ResampleInHand(following, inHandMs, blockMs);
+    } else {
+        AppendSilence(info, frames, &following->resampled);
+    }
     gsize size = following->resampled.size();
     GstBuffer* out = gst_buffer_new_allocate(nullptr, size, nullptr);
     gst_buffer_fill(out, 0, following->resampled.data(), size);
@@ -171,6 +224,10 @@ GstPadProbeReturn FollowRate(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
     size_t leadFrames = reading == Reading::Start ? FramesIn(RENDER_RATE_FOLLOWING.leadMs, following->info) : 0;
     GstBuffer* resampled = Resampled(following, block, frames, leadFrames);
     if (!resampled) return GST_PAD_PROBE_OK;
+    if (reading != Reading::None) {
+        following->expectedWritten =
+            following->lastWritten + gst_buffer_get_size(resampled) / static_cast<size_t>(GST_AUDIO_INFO_BPF(&following->info));
+    }
     gst_buffer_unref(block);
     GST_PAD_PROBE_INFO_DATA(info) = resampled;
     // A block too short to give a frame of its own is carried in the next.

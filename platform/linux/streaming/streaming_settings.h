@@ -19,12 +19,17 @@ struct RateFollowingSettings {
     double startMs;            // readings this soon after the device starts are not taken
     double startCutByMs;       // the start's excess is cut by then, or not at all
     double smoothingMs;        // the time over which readings are smoothed
+    double ageTrendMs;         // the time over which a block's wait before it comes is followed
     double steadyBandMs;       // held within this of where it settled, the rate is eased gently
     double changePerMs;        // within the band: change of rate for each millisecond over or under
     double outsideChangePerMs; // beyond it: the change added for each millisecond further
     double mostChange;         // the largest change of rate
+    double mostChangePerSecond; // how fast the rate may move
     double cutAboveMs;         // held over where it settled by more than this, the excess is cut out
     double leadMs;             // silence put ahead of the first sound when the device starts
     double settleAfterMs;      // readings only averaged this long; what they say then is held
+    double raiseStepMs;        // when the speakers run short, the delay is raised by this
+    double cleanStretchMs;     // ... and lowered by as much after this long without running short
+    double lowerPerSecond;     // ... eased down at this pace (ms a second)
 };
 extern const RateFollowingSettings RENDER_RATE_FOLLOWING;

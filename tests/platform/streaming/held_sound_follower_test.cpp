@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -12,40 +13,47 @@ const RateFollowingSettings& SETTINGS = RENDER_RATE_FOLLOWING;
 constexpr double BLOCK_MS = 5;
 constexpr int BLOCKS_A_SECOND = 200;
 
-// What the device holds at its start in most of the tests, and the delay read with it: no
-// more than it should be, so that nothing is cut.
+// What the device holds at its start in most of the tests, and how long a block waited at the
+// capture device before it came: the delay is their sum.
 constexpr double START_HELD_MS = 12;
-const double START_DELAY_MS = SETTINGS.delayMs;
+constexpr double AGE_MS = 4;
+const double START_DELAY_MS = START_HELD_MS + AGE_MS;
 
 // The render device and the capture device in a loop: each block brings BLOCK_MS of the
 // capture device's sound, which the render device plays in (1 + offset) times less time. The
-// reading of what it holds swings as blocks come early and late (three early, one late) and
-// wanders by 1.5 ms over seconds, as a sound server's timing does.
+// blocks come early and late (three early, one late) and later still for seconds at a time, as
+// a sound server hands them over: what the device holds swings and wanders by as much as their
+// wait before they came, and the delay, the sum of the two, does neither. Where the capture
+// device's stamps run apart from its sound (stampDrift a second), the delay drifts by that much.
 class DeviceLoop {
 public:
-    DeviceLoop(double offset, double heldMs) : offset_(offset), heldMs_(heldMs) {}
+    DeviceLoop(double offset, double heldMs, double stampDrift = 0)
+        : offset_(offset), delayMs_(heldMs + AGE_MS), stampDrift_(stampDrift) {}
 
     double Block(HeldSoundFollower& follower) {
         static const double SWING_MS[] = {-1.25, -1.25, -1.25, 3.75};
-        double wanderMs = 1.5 * std::sin(2 * 3.14159265358979 * block_ / (7.0 * BLOCKS_A_SECOND));
-        double step = follower.Step(heldMs_ + SWING_MS[block_ % 4] + wanderMs, START_DELAY_MS, BLOCK_MS);
+        double seconds = static_cast<double>(block_) / BLOCKS_A_SECOND;
+        double lateMs = SWING_MS[block_ % 4] + 1.5 * std::sin(2 * 3.14159265358979 * seconds / 7.0);
+        double stampedMs = stampDrift_ * seconds * 1000;
+        double step = follower.Step(HeldMs() - lateMs, delayMs_ + stampedMs, BLOCK_MS);
         ++block_;
-        heldMs_ += BLOCK_MS * ((1 + offset_) / step - 1);
+        delayMs_ += BLOCK_MS * ((1 + offset_) / step - 1);
         return step;
     }
-    double HeldMs() const { return heldMs_; }
-    void Lose(double ms) { heldMs_ -= ms; }
+    double HeldMs() const { return delayMs_ - AGE_MS; }
+    void Lose(double ms) { delayMs_ -= ms; }
 
 private:
     double offset_;
-    double heldMs_;
+    double delayMs_;
+    double stampDrift_;
     long block_ = 0;
 };
 
 // A follower past the device's start, settled at what it held then.
 HeldSoundFollower SettledAt(double heldMs) {
     HeldSoundFollower follower(SETTINGS);
-    for (double ms = 0; ms <= SETTINGS.settleAfterMs; ms += BLOCK_MS) follower.Step(heldMs, START_DELAY_MS, BLOCK_MS);
+    for (double ms = 0; ms <= SETTINGS.settleAfterMs; ms += BLOCK_MS) follower.Step(heldMs, heldMs + AGE_MS, BLOCK_MS);
     return follower;
 }
 
@@ -58,9 +66,9 @@ TEST(HeldSoundFollowerTest, TheRateSettlesAtTheDevicesRatioAndStays) {
         HeldSoundFollower follower(SETTINGS);
         DeviceLoop loop(offset, START_HELD_MS);
         double worstAfterSettling = 0, mostHeldAway = 0;
-        for (int block = 0; block < 400 * BLOCKS_A_SECOND; ++block) {
+        for (int block = 0; block < 600 * BLOCKS_A_SECOND; ++block) {
             double step = loop.Block(follower);
-            if (block >= 280 * BLOCKS_A_SECOND) worstAfterSettling = std::max(worstAfterSettling, PartsPerMillion(step, offset));
+            if (block >= 480 * BLOCKS_A_SECOND) worstAfterSettling = std::max(worstAfterSettling, PartsPerMillion(step, offset));
             mostHeldAway = std::max(mostHeldAway, std::fabs(loop.HeldMs() - START_HELD_MS));
         }
         EXPECT_LT(worstAfterSettling, 20) << "offset " << offset;
@@ -69,20 +77,42 @@ TEST(HeldSoundFollowerTest, TheRateSettlesAtTheDevicesRatioAndStays) {
 }
 
 // Devices a few parts a million apart, as most are, keep the pitch within 20 ppm from the
-// start, through the swing of early and late blocks and the wander of the readings, whatever
-// the device started with: a start that leaves it holding more or less is held where it is,
-// not eased by a change of pitch.
+// start, and still: the swing of early and late blocks and their wander over seconds move the
+// rate by less than 3 ppm in any second, whatever the device started with. A 50 ms stretch of a
+// 17 kHz tone then bends by under a third of a nanosecond from its line: 90 dB under the tone.
 TEST(HeldSoundFollowerTest, ThePitchHoldsStillFromTheStart) {
     for (double startMs : {START_HELD_MS, START_HELD_MS - 6, START_HELD_MS + 8}) {
         HeldSoundFollower follower(SETTINGS);
         DeviceLoop loop(5e-6, startMs);
-        double worst = 0;
+        double worst = 0, fastest = 0;
+        std::vector<double> steps;
         for (int block = 0; block < 120 * BLOCKS_A_SECOND; ++block) {
-            double step = loop.Block(follower);
-            if (block >= 2 * BLOCKS_A_SECOND) worst = std::max(worst, PartsPerMillion(step, 5e-6));
+            steps.push_back(loop.Block(follower));
+            if (block < 2 * BLOCKS_A_SECOND) continue;
+            worst = std::max(worst, PartsPerMillion(steps.back(), 5e-6));
+            fastest = std::max(fastest, std::fabs(steps.back() - steps[steps.size() - 1 - BLOCKS_A_SECOND]) * 1e6);
         }
         EXPECT_LT(worst, 20) << "starting at " << startMs << " ms";
+        EXPECT_LT(fastest, 3) << "ppm a second, starting at " << startMs << " ms";
         EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0) << "starting at " << startMs << " ms";
+    }
+}
+
+// The capture device's stamps do not always keep to its sound (at 44.1 kHz a private server's
+// ran 200 ppm apart): what the delay reads by them drifts, and the rate follows what the device
+// holds over tens of seconds instead, so that it still settles at the devices' ratio.
+TEST(HeldSoundFollowerTest, StampsThatDriftFromTheSoundDoNotLeadTheRateAway) {
+    for (double stampDrift : {-2e-4, 2e-4}) {
+        HeldSoundFollower follower(SETTINGS);
+        DeviceLoop loop(7e-5, START_HELD_MS, stampDrift);
+        double worstAfterSettling = 0, mostHeldAway = 0;
+        for (int block = 0; block < 600 * BLOCKS_A_SECOND; ++block) {
+            double step = loop.Block(follower);
+            if (block >= 480 * BLOCKS_A_SECOND) worstAfterSettling = std::max(worstAfterSettling, PartsPerMillion(step, 7e-5));
+            mostHeldAway = std::max(mostHeldAway, std::fabs(loop.HeldMs() - START_HELD_MS));
+        }
+        EXPECT_LT(worstAfterSettling, 20) << "stamps " << stampDrift;
+        EXPECT_LT(mostHeldAway, 6) << "stamps " << stampDrift;
     }
 }
 
@@ -115,15 +145,55 @@ TEST(HeldSoundFollowerTest, AStepInWhatIsHeldIsTakenOutWithoutHunting) {
     }
 }
 
-TEST(HeldSoundFollowerTest, TheChangeIsBounded) {
+// However far the delay is away, the rate changes by no more than its bound, and gets there no
+// faster than its pace: no step in it, from block to block.
+TEST(HeldSoundFollowerTest, TheChangeIsBoundedInSizeAndPace) {
     for (double awayMs : {40.0, -40.0}) {
         HeldSoundFollower follower = SettledAt(START_HELD_MS);
-        double step = 1;
-        for (int block = 0; block < 10 * BLOCKS_A_SECOND; ++block) {
-            step = follower.Step(START_HELD_MS + awayMs, START_DELAY_MS, BLOCK_MS);
+        double step = 1, fastest = 0;
+        for (int block = 0; block < 200 * BLOCKS_A_SECOND; ++block) {
+            double next = follower.Step(START_HELD_MS + awayMs, START_DELAY_MS + awayMs, BLOCK_MS);
+            fastest = std::max(fastest, std::fabs(next - step) * BLOCKS_A_SECOND);
+            step = next;
         }
         EXPECT_NEAR(std::fabs(step - 1), SETTINGS.mostChange, 1e-12) << "away " << awayMs;
+        EXPECT_LE(fastest, SETTINGS.mostChangePerSecond * (1 + 1e-9)) << "away " << awayMs;
     }
+}
+
+// A device that runs short skips ahead (a gap, and the delay that much longer): the delay it
+// should have is raised a step and kept there, so that the next late block does not break the
+// sound again; after a clean stretch it is eased back down, at a pace that moves the pitch by
+// a tenth of a per mille, and the device is back where it started within a minute of that.
+TEST(HeldSoundFollowerTest, RunningShortRaisesTheDelayAStepUntilACleanStretchEasesItBack) {
+    HeldSoundFollower follower(SETTINGS);
+    DeviceLoop loop(5e-6, START_HELD_MS);
+    for (int block = 0; block < 20 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
+    const double skippedMs = 3;
+    loop.Lose(-skippedMs);
+    follower.RanShort(skippedMs);
+    EXPECT_EQ(follower.RaisedMs(), SETTINGS.raiseStepMs);
+    double mostAway = 0;
+    for (int block = 0; block < SETTINGS.cleanStretchMs / BLOCK_MS; ++block) {
+        loop.Block(follower);
+        mostAway = std::max(mostAway, std::fabs(loop.HeldMs() - START_HELD_MS - SETTINGS.raiseStepMs));
+    }
+    EXPECT_LT(mostAway, 1) << "the raised delay was not kept";
+    for (int block = 0; block < 60 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
+    EXPECT_EQ(follower.RaisedMs(), 0);
+    EXPECT_LT(std::fabs(loop.HeldMs() - START_HELD_MS), 1);
+}
+
+// Running short again while the delay is eased down raises it from where it was.
+TEST(HeldSoundFollowerTest, RunningShortWhileEasingDownRaisesFromWhereTheDelayWas) {
+    HeldSoundFollower follower = SettledAt(START_HELD_MS);
+    follower.RanShort(3);
+    for (double ms = 0; ms < SETTINGS.cleanStretchMs + 5000; ms += BLOCK_MS) follower.Step(START_HELD_MS, START_DELAY_MS, BLOCK_MS);
+    double partly = follower.RaisedMs();
+    ASSERT_GT(partly, 0);
+    ASSERT_LT(partly, SETTINGS.raiseStepMs);
+    follower.RanShort(3);
+    EXPECT_NEAR(follower.RaisedMs(), SETTINGS.raiseStepMs, 1e-9);
 }
 
 // A device that starts again keeps the ratio learned; what its clock says in its first
@@ -131,23 +201,25 @@ TEST(HeldSoundFollowerTest, TheChangeIsBounded) {
 TEST(HeldSoundFollowerTest, RestartKeepsTheRatioAndAveragesTheFirstReadings) {
     HeldSoundFollower follower(SETTINGS);
     DeviceLoop loop(2e-4, START_HELD_MS);
-    for (int block = 0; block < 400 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
+    for (int block = 0; block < 600 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
     follower.Restart();
-    double step = follower.Step(START_HELD_MS - 14, START_DELAY_MS, BLOCK_MS);
+    double step = follower.Step(START_HELD_MS - 14, START_DELAY_MS - 14, BLOCK_MS);
     EXPECT_LT(PartsPerMillion(step, 2e-4), 20);
     for (int block = 0; block < 400; ++block) {
-        step = follower.Step(START_HELD_MS + (block % 2 ? 2.5 : -2.5), START_DELAY_MS, BLOCK_MS);
+        double swing = block % 2 ? 2.5 : -2.5;
+        step = follower.Step(START_HELD_MS + swing, START_DELAY_MS + swing, BLOCK_MS);
     }
     EXPECT_LT(PartsPerMillion(step, 2e-4), 20);
 }
 
-// Readings of heldMs for ten smoothing times, by when the smoothed reading is theirs.
+// Readings of heldMs, and the delay with it, for ten smoothing times, by when the smoothed
+// reading is theirs.
 void HeldForLong(HeldSoundFollower& follower, double heldMs) {
-    for (double ms = 0; ms < 10 * SETTINGS.smoothingMs; ms += BLOCK_MS) follower.Step(heldMs, START_DELAY_MS, BLOCK_MS);
+    for (double ms = 0; ms < 10 * SETTINGS.smoothingMs; ms += BLOCK_MS) follower.Step(heldMs, heldMs + AGE_MS, BLOCK_MS);
 }
 
-// Once settled, only an excess that the rate would take long to ease is offered for cutting,
-// in full; one reading far over, as a late block's swing gives, is not.
+// Once settled, only an excess far beyond what the rate eases away is offered for cutting, in
+// full; one reading far over, as a late block's swing gives, is not.
 TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatTheDeviceSettledAt) {
     double over = SETTINGS.cutAboveMs;
     struct Case {
@@ -156,7 +228,7 @@ TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatTheDeviceSet
     } cases[] = {{START_HELD_MS, 0},
                  {START_HELD_MS + over, 0},
                  {START_HELD_MS + over + 0.5, over + 0.5},
-                 {START_HELD_MS + 20, 20},
+                 {START_HELD_MS + over + 10, over + 10},
                  {START_HELD_MS - 30, 0}};
     for (const Case& c : cases) {
         HeldSoundFollower follower = SettledAt(START_HELD_MS);
@@ -164,7 +236,7 @@ TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatTheDeviceSet
         EXPECT_NEAR(follower.ExcessMs(BLOCK_MS, BLOCK_MS), c.excessMs, 0.01) << "held " << c.heldMs << " ms";
     }
     HeldSoundFollower follower = SettledAt(START_HELD_MS);
-    follower.Step(START_HELD_MS + 20, START_DELAY_MS, BLOCK_MS);
+    follower.Step(START_HELD_MS + over + 10, START_DELAY_MS + over + 10, BLOCK_MS);
     EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
 }
 
@@ -172,7 +244,7 @@ TEST(HeldSoundFollowerTest, ExcessIsOfferedForCuttingOnlyFarOverWhatTheDeviceSet
 // not eased for what already went (the step stays where the next reading keeps it).
 TEST(HeldSoundFollowerTest, ACutLeavesNothingToCutOrToEase) {
     HeldSoundFollower follower = SettledAt(START_HELD_MS);
-    HeldForLong(follower, START_HELD_MS + 8);
+    HeldForLong(follower, START_HELD_MS + SETTINGS.cutAboveMs + 8);
     follower.Cut(follower.ExcessMs(BLOCK_MS, BLOCK_MS));
     EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
     double afterCut = follower.Step(START_HELD_MS, START_DELAY_MS, BLOCK_MS);
@@ -183,8 +255,6 @@ TEST(HeldSoundFollowerTest, ACutLeavesNothingToCutOrToEase) {
 // the device must hold at least when a block comes.
 constexpr double SERVER_LEAD_MS = 8;
 const double LEAST_MS = SERVER_LEAD_MS + SETTINGS.leastAheadMs;
-// The fade across a cut's join: what the sound in hand cannot give.
-constexpr double FADE_MS = 1;
 
 // A follower at its first reading taken after the device starts, the server having reported.
 HeldSoundFollower AtTheStart(double heldMs, double delayMs) {
@@ -231,37 +301,27 @@ TEST(HeldSoundFollowerTest, TheStartCutsOnlyAsFarAsTheServersReportsAllow) {
         follower.Step(LEAST_MS + 20, SETTINGS.delayMs + 20, BLOCK_MS);
     }
     EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
-    EXPECT_FALSE(follower.HoldBack(BLOCK_MS, BLOCK_MS, BLOCK_MS - FADE_MS));
     follower.ServerRead(SERVER_LEAD_MS + 4);
     follower.ServerRead(SERVER_LEAD_MS);
     EXPECT_NEAR(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 16, 1e-9);
 }
 
-// A start's excess larger than a block can give is held back block by block, while the device
-// still holds enough for the next, and then offered whole for one cut across what is in hand.
-TEST(HeldSoundFollowerTest, TheStartsExcessIsHeldBackForOneCut) {
+// The sound that waited in hand through the start, silence playing in its place, waited that
+// much longer: the whole excess is offered, to be left out of its head before any of it is heard,
+// as far as the device still holds what the server takes and some way ahead of it.
+TEST(HeldSoundFollowerTest, TheStartsExcessIsOfferedWholeFromTheSoundThatWaitedInHand) {
     struct Case {
-        double overMs;
-        int blocksHeldBack;
+        double heldOverLeastMs;
+        double delayOverMs;
+        int blocksInHand;
         double excessMs;
-    } cases[] = {{3, 0, 3}, {8, 1, 8}, {16, 3, 16}, {30, 5, 28}};
+    } cases[] = {{8, 3, 1, 3}, {8, 3, 4, 18}, {1, 3, 4, 16}, {-2, 3, 4, 13}, {8, 0, 4, 15}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("over by " + std::to_string(c.overMs) + " ms");
-        double heldMs = LEAST_MS + std::min(c.overMs, 28.0);
-        HeldSoundFollower follower = AtTheStart(heldMs, SETTINGS.delayMs + c.overMs);
-        double inHandMs = BLOCK_MS;
-        int heldBack = 0;
-        while (follower.HoldBack(inHandMs, BLOCK_MS, inHandMs - FADE_MS)) {
-            ++heldBack;
-            heldMs -= BLOCK_MS;
-            inHandMs += BLOCK_MS;
-            ASSERT_GE(heldMs, LEAST_MS) << "the device ran low while sound was held back";
-            follower.Step(heldMs, SETTINGS.delayMs + c.overMs - BLOCK_MS * heldBack, BLOCK_MS);
-        }
-        EXPECT_EQ(heldBack, c.blocksHeldBack);
-        double excessMs = follower.ExcessMs(inHandMs, BLOCK_MS);
-        EXPECT_NEAR(excessMs, c.excessMs, 1e-9);
-        EXPECT_GE(heldMs + inHandMs - excessMs - BLOCK_MS, LEAST_MS - 1e-9) << "the cut left the device low";
+        SCOPED_TRACE("held " + std::to_string(c.heldOverLeastMs) + " ms over the least, delay over by " +
+                     std::to_string(c.delayOverMs) + ", " + std::to_string(c.blocksInHand) + " blocks in hand");
+        HeldSoundFollower follower = AtTheStart(LEAST_MS + c.heldOverLeastMs, SETTINGS.delayMs + c.delayOverMs);
+        ASSERT_TRUE(follower.StartReadingTaken());
+        EXPECT_NEAR(follower.ExcessMs(c.blocksInHand * BLOCK_MS, BLOCK_MS), c.excessMs, 1e-9);
     }
 }
 
@@ -273,7 +333,6 @@ TEST(HeldSoundFollowerTest, TheStartsExcessIsOfferedForOneCutOnly) {
     follower.Cut(4);
     follower.Step(LEAST_MS + 12, SETTINGS.delayMs + 12, BLOCK_MS);
     EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
-    EXPECT_FALSE(follower.HoldBack(BLOCK_MS, BLOCK_MS, BLOCK_MS - FADE_MS));
 }
 
 // A start over without its cut leaves nothing to cut later, for a cut then falls in steady
@@ -295,9 +354,9 @@ TEST(HeldSoundFollowerTest, AStartsExcessNotCutIsNotOfferedAgainButARestartOffer
 
 TEST(HeldSoundFollowerTest, APartOfTheExcessCutLeavesTheRest) {
     HeldSoundFollower follower = SettledAt(START_HELD_MS);
-    HeldForLong(follower, START_HELD_MS + 20);
+    HeldForLong(follower, START_HELD_MS + SETTINGS.cutAboveMs + 10);
     follower.Cut(4);
-    EXPECT_NEAR(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 16, 0.01);
+    EXPECT_NEAR(follower.ExcessMs(BLOCK_MS, BLOCK_MS), SETTINGS.cutAboveMs + 6, 0.01);
 }
 
 }  // namespace
