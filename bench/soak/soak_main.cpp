@@ -2,7 +2,9 @@
 // (PulseAudio, or PipeWire with its PulseAudio server). A tone with a click every second is
 // played into the microphone; the speakers are recorded, and so is the microphone for
 // comparison. It reports dropped or repeated sound (breaks in the tone), how the delay moved
-// from the first clicks to the last, and the program's resident memory at the start and the end.
+// from the first clicks to the last, each time the program raised or lowered the delay it keeps,
+// and the program's resident memory at the start and the end. With --busy, every processor is
+// kept busy for a stretch, and the delay is told before, during and after it.
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "busy_machine.h"
 #include "expected_console_text.h"
 #include "private_sound_server.h"
 #include "program_session.h"
@@ -86,9 +89,51 @@ std::vector<double> Breaks(const soak::SoakFindings& findings) {
     return breaks;
 }
 
+// The program's debug lines that tell of the delay it keeps: its raises and falls, by the
+// seconds since the program started.
+std::vector<std::string> DelayChanges(const std::string& debugLog) {
+    std::vector<std::string> changes;
+    std::ifstream log(debugLog);
+    for (std::string line; std::getline(log, line);) {
+        if (line.find("ran short") == std::string::npos && line.find("delay lowered") == std::string::npos) continue;
+        size_t text = line.find(": ", line.find("audio-passthrough "));
+        changes.push_back(line.substr(0, line.find(' ')) + " " + (text == std::string::npos ? line : line.substr(text + 2)));
+    }
+    return changes;
+}
+
+// The median of the delays of the clicks from and until these seconds into the sound (a click a
+// second); none where no click falls there.
+std::optional<double> MedianDelayBetween(const std::vector<double>& delays, double fromSeconds, double untilSeconds);
+
 double Median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
     return values[values.size() / 2];
+}
+
+std::optional<double> MedianDelayBetween(const std::vector<double>& delays, double fromSeconds, double untilSeconds) {
+    std::vector<double> within;
+    for (size_t index = 0; index < delays.size(); ++index) {
+        double seconds = soak::FIRST_CLICK_SECONDS + static_cast<double>(index);
+        if (seconds >= fromSeconds && seconds < untilSeconds) within.push_back(delays[index]);
+    }
+    if (within.empty()) return std::nullopt;
+    return Median(within);
+}
+
+void ReportBusy(const SoakOptions& options, const std::vector<double>& delays) {
+    const double settle = 60;
+    std::optional<double> before = MedianDelayBetween(delays, 0, options.busyFrom);
+    std::optional<double> during = MedianDelayBetween(delays, options.busyFrom, options.busyUntil);
+    std::optional<double> after = MedianDelayBetween(delays, options.busyUntil + settle, options.seconds);
+    auto text = [](const std::optional<double>& ms) { return ms ? std::to_string(*ms).substr(0, 6) + " ms" : std::string("-"); };
+    printf("busy from %d to %d s: the delay's median (on the steady clock) before %s, during %s, from %.0f s after "
+           "%s\n",
+           options.busyFrom, options.busyUntil, text(before).c_str(), text(during).c_str(), settle, text(after).c_str());
+    if (before && after) {
+        printf("target: back within 1 ms of before within a minute after the load %s\n",
+               std::fabs(*after - *before) <= 1 ? "met" : "MISSED");
+    }
 }
 
 void ReportRecording(const char* what, const soak::SoakFindings& findings) {
@@ -108,8 +153,14 @@ int RunSoak(const SoakOptions& options) {
     const std::string played = noScriptedDevices.FileNamed("played.raw");
     WriteSamples(played, soak::MakeSoakSignal(seconds));
 
-    test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH},
-                                     test_support::SoundServerProgramOptions(noScriptedDevices, *server));
+    const std::string debugLog = noScriptedDevices.FileNamed("program-debug.log");
+    test_support::PtyOptions programOptions = test_support::SoundServerProgramOptions(noScriptedDevices, *server);
+    programOptions.environment.insert(programOptions.environment.end(),
+                                      {"GST_DEBUG=audio-passthrough:4", "GST_DEBUG_NO_COLOR=1", "GST_DEBUG_FILE=" + debugLog});
+    std::unique_ptr<BusyMachine> busy;
+    if (options.busyUntil > 0) busy = std::make_unique<BusyMachine>(PROJECT_SOURCE_DIR);
+    auto programStart = std::chrono::steady_clock::now();
+    test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH}, programOptions);
     if (!program.WaitForStdout(test_support::kPromptLine)) {
         fprintf(stderr, "soak: the program did not reach its prompt:\n%s%s\n", program.StandardOutput().c_str(),
                 program.TerminalOutput().c_str());
@@ -126,13 +177,23 @@ int RunSoak(const SoakOptions& options) {
                                         "--rate=" + std::to_string(soak::RATE), "--channels=1", "--device=feed",
                                         played},
                                        server->Environment());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 3);
+    auto soundStart = std::chrono::steady_clock::now();
+    auto deadline = soundStart + std::chrono::seconds(seconds + 3);
     while (std::chrono::steady_clock::now() < deadline && !stopAsked) {
         program.Pump(1s);
+        if (busy) {
+            auto into = std::chrono::steady_clock::now() - soundStart;
+            if (into >= std::chrono::seconds(options.busyUntil)) {
+                busy->Stop();
+            } else if (into >= std::chrono::seconds(options.busyFrom)) {
+                busy->Start();
+            }
+        }
         recordings->NoteLengths();
         residentMost = std::max(residentMost, ResidentKb(program.Pid()));
     }
     const long residentAtEnd = ResidentKb(program.Pid());
+    busy.reset();
     if (stopAsked) kill(player, SIGTERM);
     test_support::WaitForExit(player, 10s);
     recordings->Stop();
@@ -181,6 +242,11 @@ int RunSoak(const SoakOptions& options) {
     printf("the speakers' breaks: %zu the microphone's recording shares at once or one delay earlier (not the "
            "program's), %zu of their own%s\n",
            heardBreaks.size() - alone.size(), alone.size(), Times(alone).c_str());
+    std::vector<std::string> changes = DelayChanges(debugLog);
+    printf("the program's delay changes: %zu (times since the program started; the sound began %.1f s after it)\n",
+           changes.size(), std::chrono::duration<double>(soundStart - programStart).count());
+    for (const std::string& change : changes) printf("  %s\n", change.c_str());
+    if (options.busyUntil > 0 && !delaysOnClock.empty()) ReportBusy(options, delaysOnClock);
     printf("resident memory: %ld kB at the start, %ld kB at the end, %ld kB at most (%+ld kB)\n", residentAtStart,
            residentAtEnd, residentMost, residentAtEnd - residentAtStart);
     printf("targets: no gap or jump of the speakers' own %s; drift under %.0f ms %s; memory flat (within %ld kB) %s\n",

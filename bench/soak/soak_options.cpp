@@ -13,9 +13,27 @@ const long MAX_SECONDS = 24 * 3600;
 }  // namespace
 
 const char kSoakUsage[] =
-    "usage: soak [seconds] [--server NAME]\n"
-    "  seconds         how long the sound plays (default 600, at least 25)\n"
-    "  --server NAME   pulseaudio (default) or pipewire\n";
+    "usage: soak [seconds] [--server NAME] [--busy FROM-UNTIL]\n"
+    "  seconds           how long the sound plays (default 600, at least 25)\n"
+    "  --server NAME     pulseaudio (default) or pipewire\n"
+    "  --busy FROM-UNTIL every processor kept busy by a parallel build of this project from FROM\n"
+    "                    to UNTIL seconds into the sound\n";
+
+namespace {
+
+bool ReadBusy(const std::string& value, SoakOptions* options) {
+    char* end = nullptr;
+    long from = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != '-') return false;
+    const char* untilText = end + 1;
+    long until = std::strtol(untilText, &end, 10);
+    if (end == untilText || *end || from < 0 || until <= from) return false;
+    options->busyFrom = static_cast<int>(from);
+    options->busyUntil = static_cast<int>(until);
+    return true;
+}
+
+}  // namespace
 
 std::optional<SoakOptions> ParseSoakOptions(int argc, const char* const* argv, std::string* error) {
     SoakOptions options;
@@ -30,6 +48,13 @@ std::optional<SoakOptions> ParseSoakOptions(int argc, const char* const* argv, s
             if (!ReadServerOption(argv[++i], &options.pipeWire, error)) return std::nullopt;
             continue;
         }
+        if (word == "--busy") {
+            if (i + 1 >= argc || !ReadBusy(argv[++i], &options)) {
+                *error = "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL";
+                return std::nullopt;
+            }
+            continue;
+        }
         char* end = nullptr;
         long seconds = std::strtol(word.c_str(), &end, 10);
         if (word.empty() || *end || secondsGiven) {
@@ -42,6 +67,10 @@ std::optional<SoakOptions> ParseSoakOptions(int argc, const char* const* argv, s
         }
         options.seconds = static_cast<int>(seconds);
         secondsGiven = true;
+    }
+    if (options.busyUntil > options.seconds) {
+        *error = "--busy must end within the sound's seconds";
+        return std::nullopt;
     }
     return options;
 }

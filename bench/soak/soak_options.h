@@ -7,6 +7,10 @@
 struct SoakOptions {
     int seconds = 600;
     bool pipeWire = false;  // a private PipeWire in place of PulseAudio
+    // Seconds into the sound from which and until which every processor is kept busy; none
+    // when both are 0.
+    int busyFrom = 0;
+    int busyUntil = 0;
 };
 
 // Returns no options, with a message in error, when the line is not understood.

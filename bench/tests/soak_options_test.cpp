@@ -22,6 +22,8 @@ struct Understood {
     std::vector<const char*> words;
     int seconds;
     bool pipeWire;
+    int busyFrom = 0;
+    int busyUntil = 0;
 };
 
 TEST(SoakOptionsTest, SecondsAndServerInEitherOrderWithTheirDefaults) {
@@ -33,6 +35,8 @@ TEST(SoakOptionsTest, SecondsAndServerInEitherOrderWithTheirDefaults) {
         {{"--server", "pipewire", "60"}, 60, true},
         {{"--server", "pulseaudio"}, 600, false},
         {{"--server", "pipewire", "--server", "pulseaudio"}, 600, false},
+        {{"600", "--busy", "120-420"}, 600, false, 120, 420},
+        {{"--busy", "0-25", "25"}, 25, false, 0, 25},
     };
     for (const Understood& line : cases) {
         std::string error;
@@ -41,6 +45,8 @@ TEST(SoakOptionsTest, SecondsAndServerInEitherOrderWithTheirDefaults) {
         ASSERT_TRUE(options) << error;
         EXPECT_EQ(options->seconds, line.seconds);
         EXPECT_EQ(options->pipeWire, line.pipeWire);
+        EXPECT_EQ(options->busyFrom, line.busyFrom);
+        EXPECT_EQ(options->busyUntil, line.busyUntil);
     }
 }
 
@@ -63,6 +69,11 @@ TEST(SoakOptionsTest, RefusesWhatItCannotRunWithTheReason) {
         {{"--server"}, "missing value after --server"},
         {{"60", "--server", "alsa"}, "--server needs pulseaudio or pipewire"},
         {{"--server", "PipeWire"}, "--server needs pulseaudio or pipewire"},
+        {{"--busy"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL"},
+        {{"--busy", "300-120"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL"},
+        {{"--busy", "120"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL"},
+        {{"--busy", "-1-20"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL"},
+        {{"60", "--busy", "10-90"}, "--busy must end within the sound's seconds"},
     };
     for (const Refused& line : cases) {
         std::string error;
