@@ -64,6 +64,7 @@ void HeldSoundFollower::RanShort(double skippedMs) {
         GST_INFO("the speakers ran short by %.2f ms as they started", skippedMs);
         return;
     }
+    skipped_ = true;
     raisedMs_ += settings_.raiseStepMs - loweringMs_;
     loweringMs_ = 0;
     cleanMs_ = 0;
@@ -71,9 +72,23 @@ void HeldSoundFollower::RanShort(double skippedMs) {
              raisedMs_);
 }
 
+// The delay moves by hundredths of a millisecond from one block to the next. Where it jumps and
+// the device did not skip, the capture device's stamps jumped (they are set again to its clock
+// when they part from it, and move on past blocks let go before they came here): the sound's
+// delay did not change, and what follows it is moved with it.
+void HeldSoundFollower::TakeStampJump(double delayMs) {
+    double jumpMs = delayMs - lastDelayMs_;
+    if (!settled_ || skipped_ || std::fabs(jumpMs) <= settings_.stampJumpMs) return;
+    smoothedMs_ += jumpMs;
+    ageTrendMs_ += jumpMs;
+    GST_DEBUG("the capture device's stamps moved by %.2f ms", -jumpMs);
+}
+
 double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs) {
     sinceStartMs_ += sinceMs;
     if (sinceStartMs_ <= settings_.startMs) return step_;
+    TakeStampJump(delayMs);
+    skipped_ = false;
     lastHeldMs_ = heldMs;
     lastDelayMs_ = delayMs;
     if (!startReadingTaken_) startReadingTaken_ = startCutDue_ = true;

@@ -43,6 +43,7 @@ private:
     double LeastHeldMs() const;
     // The pace at which the delay is eased down now, as a change of rate.
     double LowerDelay(double sinceMs);
+    void TakeStampJump(double delayMs);
     double OverMs() const;
 
     const RateFollowingSettings& settings_;
@@ -58,6 +59,8 @@ private:
     double raisedMs_ = 0;
     double cleanMs_ = 0;
     double loweringMs_ = 0;
+    // The device skipped ahead since the last reading: the delay's jump with it is real.
+    bool skipped_ = false;
     // How long a block waited before it came: averaged at the start, where that settled, and
     // smoothed over a far longer time after.
     double smoothedAgeMs_ = 0;

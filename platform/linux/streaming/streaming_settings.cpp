@@ -80,4 +80,4 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
 // moves the pitch by under 20 ppm; beyond, 1e-4 a millisecond more. At most 0.2 %, and no faster
 // than 20 ppm a second. More than 20 ms over is cut out. A device that runs short skips ahead:
 // the delay is raised 2.5 ms, and eased down again 0.1 ms a second after 30 s without.
-const RateFollowingSettings RENDER_RATE_FOLLOWING = {2.5, 2.5, 2.5, 25, 50, 1000, 10000, 3, 5e-6, 1e-4, 2e-3, 2e-5, 20, 15, 1000, 2.5, 30000, 0.1};
+const RateFollowingSettings RENDER_RATE_FOLLOWING = {2.5, 2.5, 2.5, 25, 50, 1000, 1, 10000, 3, 5e-6, 1e-4, 2e-3, 2e-5, 20, 15, 1000, 2.5, 30000, 0.1};

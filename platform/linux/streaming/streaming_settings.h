@@ -19,6 +19,7 @@ struct RateFollowingSettings {
     double startMs;            // readings this soon after the device starts are not taken
     double startCutByMs;       // the start's excess is cut by then, or not at all
     double smoothingMs;        // the time over which readings are smoothed
+    double stampJumpMs;        // the delay jumping more than this from a block to the next is the stamps' doing
     double ageTrendMs;         // the time over which a block's wait before it comes is followed
     double steadyBandMs;       // held within this of where it settled, the rate is eased gently
     double changePerMs;        // within the band: change of rate for each millisecond over or under

@@ -34,7 +34,7 @@ public:
         static const double SWING_MS[] = {-1.25, -1.25, -1.25, 3.75};
         double seconds = static_cast<double>(block_) / BLOCKS_A_SECOND;
         double lateMs = SWING_MS[block_ % 4] + 1.5 * std::sin(2 * 3.14159265358979 * seconds / 7.0);
-        double stampedMs = stampDrift_ * seconds * 1000;
+        double stampedMs = stampDrift_ * seconds * 1000 + stampJumpsMs_;
         double step = follower.Step(HeldMs() - lateMs, delayMs_ + stampedMs, BLOCK_MS);
         ++block_;
         delayMs_ += BLOCK_MS * ((1 + offset_) / step - 1);
@@ -42,11 +42,14 @@ public:
     }
     double HeldMs() const { return delayMs_ - AGE_MS; }
     void Lose(double ms) { delayMs_ -= ms; }
+    // The capture device's stamps set again: the delay read by them jumps, the sound's does not.
+    void JumpStamps(double ms) { stampJumpsMs_ += ms; }
 
 private:
     double offset_;
     double delayMs_;
     double stampDrift_;
+    double stampJumpsMs_ = 0;
     long block_ = 0;
 };
 
@@ -113,6 +116,24 @@ TEST(HeldSoundFollowerTest, StampsThatDriftFromTheSoundDoNotLeadTheRateAway) {
         }
         EXPECT_LT(worstAfterSettling, 20) << "stamps " << stampDrift;
         EXPECT_LT(mostHeldAway, 6) << "stamps " << stampDrift;
+    }
+}
+
+// Stamps set again now and then (a private server's at 44.1 kHz jumped by 2.7 ms every few
+// seconds) make the delay read by them jump: the rate does not follow.
+TEST(HeldSoundFollowerTest, AJumpOfTheStampsDoesNotMoveTheRate) {
+    for (double jumpMs : {-2.7, 2.7, -10.0}) {
+        HeldSoundFollower follower(SETTINGS);
+        DeviceLoop loop(5e-6, START_HELD_MS);
+        double before = 1;
+        for (int block = 0; block < 20 * BLOCKS_A_SECOND; ++block) before = loop.Block(follower);
+        loop.JumpStamps(jumpMs);
+        double mostMoved = 0;
+        for (int block = 0; block < 30 * BLOCKS_A_SECOND; ++block) {
+            mostMoved = std::max(mostMoved, std::fabs(loop.Block(follower) - before) * 1e6);
+        }
+        EXPECT_LT(mostMoved, 3) << "stamps jumped by " << jumpMs << " ms";
+        EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0) << "stamps jumped by " << jumpMs << " ms";
     }
 }
 
@@ -212,10 +233,14 @@ TEST(HeldSoundFollowerTest, RestartKeepsTheRatioAndAveragesTheFirstReadings) {
     EXPECT_LT(PartsPerMillion(step, 2e-4), 20);
 }
 
-// Readings of heldMs, and the delay with it, for ten smoothing times, by when the smoothed
-// reading is theirs.
+// Readings of what the device holds, and the delay with it, moved from START_HELD_MS to heldMs
+// over a second, as what it holds moves, then held for ten smoothing times, by when the
+// smoothed reading is theirs.
 void HeldForLong(HeldSoundFollower& follower, double heldMs) {
-    for (double ms = 0; ms < 10 * SETTINGS.smoothingMs; ms += BLOCK_MS) follower.Step(heldMs, heldMs + AGE_MS, BLOCK_MS);
+    for (double ms = 0; ms < 1000 + 10 * SETTINGS.smoothingMs; ms += BLOCK_MS) {
+        double nowMs = START_HELD_MS + (heldMs - START_HELD_MS) * std::min(1.0, ms / 1000);
+        follower.Step(nowMs, nowMs + AGE_MS, BLOCK_MS);
+    }
 }
 
 // Once settled, only an excess far beyond what the rate eases away is offered for cutting, in
