@@ -7,7 +7,7 @@ namespace {
 // Each value's measurements are in docs/streaming.md, under the same heading.
 
 // Capture device: block length, and what it may hold when the stream falls behind (µs).
-constexpr gint64 CAPTURE_LATENCY_TIME_US = 2500;
+constexpr gint64 CAPTURE_LATENCY_TIME_US = 5000;
 constexpr gint64 CAPTURE_BUFFER_TIME_US = 20000;
 // Clock: the pipeline runs on the system clock; the render device's opens only with the first sound.
 constexpr gboolean CAPTURE_PROVIDES_CLOCK = FALSE;
@@ -18,7 +18,7 @@ constexpr const char* CAPTURE_TIMESTAMPING = "skew";
 constexpr guint64 CAPTURE_QUEUE_LIMIT_NS = 10 * GST_MSECOND;
 
 // Render device: block length, and the most it may queue ahead of the speakers (µs).
-constexpr gint64 RENDER_LATENCY_TIME_US = 2500;
+constexpr gint64 RENDER_LATENCY_TIME_US = 5000;
 constexpr gint64 RENDER_BUFFER_TIME_US = 20000;
 // Render device: plays each block as it arrives; the rate following keeps pace instead.
 constexpr gboolean RENDER_SYNC_TO_CLOCK = FALSE;
@@ -69,15 +69,15 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
 
 // Rate following (docs/streaming.md, bench/README.md). 15 ms of silence ahead of the device's
 // start, and silence in place of the sound until the first reading is taken (25 ms after the
-// start) or the start is over (50 ms): then what waited beyond a delay of 2.5 ms from its stamp
+// start) or the start is over (50 ms): then what waited beyond a delay of 5 ms from its stamp
 // is left out of the sound's head before any of it is heard, as far as the device still holds
-// 2.5 ms over the most that the server's reports said it had taken. The first second's readings
+// 5 ms over the most that the server's reports said it had taken. The first second's readings
 // are only averaged; what they say then is the delay from there on. The delay, what the device
 // holds and how long the block waited before it came, stays within a tenth of a millisecond from
 // block to block while each part swings by milliseconds, so the rate follows it, smoothed over
 // 1 s, and follows what the device holds only across 10 s, for the capture device's stamps may
-// run apart from its sound. Within 3 ms, 5e-6 a millisecond, so that a wander of what is held
+// run apart from its sound; a jump of over 1 ms from one block to the next is the stamps'. Within 3 ms, 5e-6 a millisecond, so that a wander of what is held
 // moves the pitch by under 20 ppm; beyond, 1e-4 a millisecond more. At most 0.2 %, and no faster
 // than 20 ppm a second. More than 20 ms over is cut out. A device that runs short skips ahead:
 // the delay is raised 2.5 ms, and eased down again 0.1 ms a second after 30 s without.
-const RateFollowingSettings RENDER_RATE_FOLLOWING = {2.5, 2.5, 2.5, 25, 50, 1000, 1, 10000, 3, 5e-6, 1e-4, 2e-3, 2e-5, 20, 15, 1000, 2.5, 30000, 0.1};
+const RateFollowingSettings RENDER_RATE_FOLLOWING = {5, 5, 5, 25, 50, 1000, 1, 10000, 3, 5e-6, 1e-4, 2e-3, 2e-5, 20, 15, 1000, 2.5, 30000, 0.1};
