@@ -102,15 +102,13 @@ std::vector<std::string> DelayChanges(const std::string& debugLog) {
     return changes;
 }
 
-// The median of the delays of the clicks from and until these seconds into the sound (a click a
-// second); none where no click falls there.
-std::optional<double> MedianDelayBetween(const std::vector<double>& delays, double fromSeconds, double untilSeconds);
-
 double Median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
     return values[values.size() / 2];
 }
 
+// The median of the delays of the clicks from and until these seconds into the sound (a click a
+// second); none where no click falls there.
 std::optional<double> MedianDelayBetween(const std::vector<double>& delays, double fromSeconds, double untilSeconds) {
     std::vector<double> within;
     for (size_t index = 0; index < delays.size(); ++index) {

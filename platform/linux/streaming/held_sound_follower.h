@@ -1,6 +1,7 @@
-// From readings of what the render device holds to the step at which its sound is read: a
-// proportional and integral control of the smoothed reading, so that the rate settles at the
-// two devices' own ratio instead of swinging with each early or late block.
+// From readings of the sound's delay and of what the render device holds to the step at which
+// its sound is read: a proportional and integral control of the smoothed delay, what the device
+// holds taking over across seconds, so that the rate settles at the two devices' own ratio and
+// moves only slowly, instead of swinging with each early or late block.
 #pragma once
 
 #include <optional>

@@ -64,8 +64,6 @@ size_t FramesIn(double ms, const GstAudioInfo& info) {
     return static_cast<size_t>(ms * GST_AUDIO_INFO_RATE(&info) / 1000);
 }
 
-
-
 // How long ago (ms) the block's last sound was taken by the capture device, by its stamp on the
 // graph's clock.
 double AgeMs(GstElement* device, GstBuffer* block) {
