@@ -7,6 +7,7 @@
 #include "graph/device_filter.h"
 #include "gst/debug_category.h"
 #include "gst/gstreamer_runtime.h"
+#include "streaming/realtime_threads.h"
 
 FilterGraph::FilterGraph(GstPipeline* pipeline) : pipeline_(pipeline) {}
 
@@ -128,9 +129,9 @@ HRESULT FilterGraph::Run() {
     HoldBackUnconnectedFilters();
     bus_->ForgetFailure();
     GstElement* pipeline = GST_ELEMENT(pipeline_.get());
-    HRESULT hr = gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE
-                     ? bus_->StartFailure()
-                     : bus_->WaitForStart(START_LIMIT);
+    GstStateChangeReturn change = GST_STATE_CHANGE_FAILURE;
+    RaiseThreadsStartedBy([&] { change = gst_element_set_state(pipeline, GST_STATE_PLAYING); });
+    HRESULT hr = change == GST_STATE_CHANGE_FAILURE ? bus_->StartFailure() : bus_->WaitForStart(START_LIMIT);
     GST_INFO("answers 0x%08x", static_cast<unsigned>(hr));
     // A graph that cannot start lets its devices go at once.
     if (FAILED(hr)) {

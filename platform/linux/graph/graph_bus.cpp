@@ -2,12 +2,9 @@
 
 #include "graph/start_failure.h"
 #include "gst/debug_category.h"
+#include "streaming/realtime_threads.h"
 
 namespace {
-
-struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
 
 bool IsStillOpening(GstObject* source) {
     if (!GST_IS_ELEMENT(source)) return false;
@@ -15,6 +12,14 @@ bool IsStillOpening(GstObject* source) {
     bool opening = GST_STATE(source) == GST_STATE_NULL;
     GST_OBJECT_UNLOCK(source);
     return opening;
+}
+
+// A streaming thread tells of itself as it enters its loop, from that thread: it is raised there,
+// before it carries any sound.
+void RaiseEnteringThread(GstMessage* message) {
+    GstStreamStatusType type = GST_STREAM_STATUS_TYPE_CREATE;
+    gst_message_parse_stream_status(message, &type, nullptr);
+    if (type == GST_STREAM_STATUS_TYPE_ENTER) RaiseThreadToRealtime();
 }
 
 }  // namespace
@@ -76,6 +81,9 @@ GstBusSyncReply GraphBus::OnMessage(GstBus*, GstMessage* message, gpointer self)
         case GST_MESSAGE_LATENCY:
             bus->NoteLatencyChange();
             break;
+        case GST_MESSAGE_STREAM_STATUS:
+            RaiseEnteringThread(message);
+            break;
         default:
             break;
     }
@@ -86,7 +94,7 @@ GstBusSyncReply GraphBus::OnMessage(GstBus*, GstMessage* message, gpointer self)
 void GraphBus::RecordError(GstMessage* message) {
     GError* parsed = nullptr;
     gst_message_parse_error(message, &parsed, nullptr);
-    std::unique_ptr<GError, GErrorFree> error(parsed);
+    GErrorHolder error(parsed);
     HRESULT hr = ResultFromStartError(error.get(), IsStillOpening(GST_MESSAGE_SRC(message)));
     GST_WARNING_OBJECT(GST_MESSAGE_SRC(message), "error: %s (0x%08x)", error->message, static_cast<unsigned>(hr));
     std::lock_guard<std::mutex> lock(mutex_);

@@ -2,7 +2,8 @@
 // as it is posted, what starting the graph needs (whether the pipeline plays, why it
 // failed) is kept and the message dropped, so that a run of hours piles nothing up.
 // A change of latency is acted on by a thread of its own, since it calls for queries that
-// the posting streaming thread must not make.
+// the posting streaming thread must not make. Each streaming thread is raised to real-time
+// priority as it starts (streaming/realtime_threads.h).
 #pragma once
 
 #include <gst/gst.h>

@@ -25,6 +25,26 @@ struct GFreeDeleter {
 
 using GCharHolder = std::unique_ptr<gchar, GFreeDeleter>;
 
+struct GErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+
+using GErrorHolder = std::unique_ptr<GError, GErrorFree>;
+
+// A GLib object that is no GStreamer object (a bus connection).
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+template <typename T>
+using GObjectHolder = std::unique_ptr<T, GObjectUnref>;
+
+struct GVariantUnref {
+    void operator()(GVariant* variant) const { g_variant_unref(variant); }
+};
+
+using GVariantHolder = std::unique_ptr<GVariant, GVariantUnref>;
+
 struct GstAudioResamplerFree {
     void operator()(GstAudioResampler* resampler) const { gst_audio_resampler_free(resampler); }
 };

@@ -6,6 +6,7 @@
 #include "console/sound_status.h"
 #include "devices/device_presence.h"
 #include "gst/debug_category.h"
+#include "streaming/realtime_threads.h"
 
 namespace {
 
@@ -27,15 +28,10 @@ struct ContextUnref {
 };
 using ContextHolder = std::unique_ptr<GMainContext, ContextUnref>;
 
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorHolder = std::unique_ptr<GError, ErrorFree>;
-
 std::string ErrorText(GstMessage* message) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
-    ErrorHolder holder(error);
+    GErrorHolder holder(error);
     return holder && holder->message ? holder->message : "streaming failed";
 }
 
@@ -203,9 +199,9 @@ private:
         }
         sound_ = Sound::Restarting;
         restartTicks_ = 0;
-        if (gst_element_set_state(GST_ELEMENT(pipeline_), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-            StopSound("restart failed");
-        }
+        GstStateChangeReturn change = GST_STATE_CHANGE_FAILURE;
+        RaiseThreadsStartedBy([&] { change = gst_element_set_state(GST_ELEMENT(pipeline_), GST_STATE_PLAYING); });
+        if (change == GST_STATE_CHANGE_FAILURE) StopSound("restart failed");
     }
 
     GstPipeline* pipeline_;

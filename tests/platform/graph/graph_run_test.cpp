@@ -3,7 +3,9 @@
 // start says why; and letting go of everything stops the sound and frees the elements.
 #include <gtest/gtest.h>
 #include <gst/base/gstbasetransform.h>
+#include <sched.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -15,6 +17,7 @@
 #include "expected_console_text.h"
 #include "graph/filter_graph.h"
 #include "graph/pin_connection.h"
+#include "realtime_grant.h"
 #include "recorded_boxes.h"
 #include "scripted_graph.h"
 #include "tone_analysis.h"
@@ -256,6 +259,26 @@ TEST_F(GraphRunTest, NothingPilesUpOnTheBusWhileTheGraphPlays) {
     GstBus* bus = gst_pipeline_get_bus(PipelineOf(graph.Graph()));
     EXPECT_FALSE(gst_bus_have_pending(bus));
     gst_object_unref(bus);
+}
+
+TEST_F(GraphRunTest, TheSoundReachesTheRenderDeviceOnARealTimeThread) {
+    if (!test_support::MachineGrantsRealtime()) GTEST_SKIP() << "this machine grants no real-time priority";
+    ASSERT_NO_FATAL_FAILURE(Connect("tone frequency=1000", "record"));
+    GstElement* device = ElementMadeBy(render.get(), "filesink");
+    ASSERT_NE(device, nullptr);
+    std::atomic<int> policy{-1};
+    GstPad* pad = gst_element_get_static_pad(device, "sink");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer seen) {
+            static_cast<std::atomic<int>*>(seen)->store(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK);
+            return GST_PAD_PROBE_REMOVE;
+        },
+        &policy, nullptr);
+    gst_object_unref(pad);
+    ASSERT_EQ(graph.Control()->Run(), S_OK);
+    Play(std::chrono::milliseconds(300));
+    EXPECT_EQ(policy.load(), SCHED_RR);
 }
 
 TEST_F(GraphRunTest, LettingGoInTheProgramsOrderStopsTheSoundAndFreesEveryElement) {
