@@ -4,7 +4,8 @@
 // comparison. It reports dropped or repeated sound (breaks in the tone), how the delay moved
 // from the first clicks to the last, each time the program raised or lowered the delay it keeps,
 // and the program's resident memory at the start and the end. With --busy, every processor is
-// kept busy for a stretch, and the delay is told before, during and after it.
+// kept busy for a stretch, and the delay is told before, during and after it; with --idle, the
+// same for a stretch of the idle machine.
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -125,10 +126,11 @@ void ReportBusy(const SoakOptions& options, const std::vector<double>& delays) {
     std::optional<double> during = MedianDelayBetween(delays, options.busyFrom, options.busyUntil);
     std::optional<double> after = MedianDelayBetween(delays, options.busyUntil + settle, options.seconds);
     auto text = [](const std::optional<double>& ms) { return ms ? std::to_string(*ms).substr(0, 6) + " ms" : std::string("-"); };
-    printf("busy from %d to %d s: the delay's median (on the steady clock) before %s, during %s, from %.0f s after "
+    printf("%s from %d to %d s: the delay's median (on the steady clock) before %s, during %s, from %.0f s after "
            "%s\n",
-           options.busyFrom, options.busyUntil, text(before).c_str(), text(during).c_str(), settle, text(after).c_str());
-    if (before && after) {
+           options.leftIdle ? "left idle" : "busy", options.busyFrom, options.busyUntil, text(before).c_str(),
+           text(during).c_str(), settle, text(after).c_str());
+    if (before && after && !options.leftIdle) {
         printf("target: back within 1 ms of before within a minute after the load %s\n",
                std::fabs(*after - *before) <= 1 ? "met" : "MISSED");
     }
@@ -156,7 +158,7 @@ int RunSoak(const SoakOptions& options) {
     programOptions.environment.insert(programOptions.environment.end(),
                                       {"GST_DEBUG=audio-passthrough:4", "GST_DEBUG_NO_COLOR=1", "GST_DEBUG_FILE=" + debugLog});
     std::unique_ptr<BusyMachine> busy;
-    if (options.busyUntil > 0) busy = std::make_unique<BusyMachine>(PROJECT_SOURCE_DIR);
+    if (options.busyUntil > 0 && !options.leftIdle) busy = std::make_unique<BusyMachine>(PROJECT_SOURCE_DIR);
     auto programStart = std::chrono::steady_clock::now();
     test_support::PtyProcess program({AUDIO_PASSTHROUGH_PATH}, programOptions);
     if (!program.WaitForStdout(test_support::kPromptLine)) {

@@ -13,11 +13,12 @@ const long MAX_SECONDS = 24 * 3600;
 }  // namespace
 
 const char kSoakUsage[] =
-    "usage: soak [seconds] [--server NAME] [--busy FROM-UNTIL]\n"
+    "usage: soak [seconds] [--server NAME] [--busy FROM-UNTIL | --idle FROM-UNTIL]\n"
     "  seconds           how long the sound plays (default 600, at least 25)\n"
     "  --server NAME     pulseaudio (default) or pipewire\n"
     "  --busy FROM-UNTIL every processor kept busy by a parallel build of this project from FROM\n"
-    "                    to UNTIL seconds into the sound\n";
+    "                    to UNTIL seconds into the sound\n"
+    "  --idle FROM-UNTIL the delay told for the same stretches as --busy, the machine left idle\n";
 
 namespace {
 
@@ -48,11 +49,12 @@ std::optional<SoakOptions> ParseSoakOptions(int argc, const char* const* argv, s
             if (!ReadServerOption(argv[++i], &options.pipeWire, error)) return std::nullopt;
             continue;
         }
-        if (word == "--busy") {
-            if (i + 1 >= argc || !ReadBusy(argv[++i], &options)) {
-                *error = "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL";
+        if (word == "--busy" || word == "--idle") {
+            if (options.busyUntil > 0 || i + 1 >= argc || !ReadBusy(argv[++i], &options)) {
+                *error = word + " needs FROM-UNTIL, whole seconds with FROM before UNTIL, once";
                 return std::nullopt;
             }
+            options.leftIdle = word == "--idle";
             continue;
         }
         char* end = nullptr;
@@ -69,7 +71,7 @@ std::optional<SoakOptions> ParseSoakOptions(int argc, const char* const* argv, s
         secondsGiven = true;
     }
     if (options.busyUntil > options.seconds) {
-        *error = "--busy must end within the sound's seconds";
+        *error = std::string(options.leftIdle ? "--idle" : "--busy") + " must end within the sound's seconds";
         return std::nullopt;
     }
     return options;

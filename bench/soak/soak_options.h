@@ -11,6 +11,8 @@ struct SoakOptions {
     // when both are 0.
     int busyFrom = 0;
     int busyUntil = 0;
+    // The same stretches told with the machine left idle: the idle figure to set a busy run's by.
+    bool leftIdle = false;
 };
 
 // Returns no options, with a message in error, when the line is not understood.

@@ -24,6 +24,7 @@ struct Understood {
     bool pipeWire;
     int busyFrom = 0;
     int busyUntil = 0;
+    bool leftIdle = false;
 };
 
 TEST(SoakOptionsTest, SecondsAndServerInEitherOrderWithTheirDefaults) {
@@ -37,6 +38,7 @@ TEST(SoakOptionsTest, SecondsAndServerInEitherOrderWithTheirDefaults) {
         {{"--server", "pipewire", "--server", "pulseaudio"}, 600, false},
         {{"600", "--busy", "120-420"}, 600, false, 120, 420},
         {{"--busy", "0-25", "25"}, 25, false, 0, 25},
+        {{"600", "--idle", "120-420"}, 600, false, 120, 420, true},
     };
     for (const Understood& line : cases) {
         std::string error;
@@ -47,6 +49,7 @@ TEST(SoakOptionsTest, SecondsAndServerInEitherOrderWithTheirDefaults) {
         EXPECT_EQ(options->pipeWire, line.pipeWire);
         EXPECT_EQ(options->busyFrom, line.busyFrom);
         EXPECT_EQ(options->busyUntil, line.busyUntil);
+        EXPECT_EQ(options->leftIdle, line.leftIdle);
     }
 }
 
@@ -69,11 +72,13 @@ TEST(SoakOptionsTest, RefusesWhatItCannotRunWithTheReason) {
         {{"--server"}, "missing value after --server"},
         {{"60", "--server", "alsa"}, "--server needs pulseaudio or pipewire"},
         {{"--server", "PipeWire"}, "--server needs pulseaudio or pipewire"},
-        {{"--busy"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL"},
-        {{"--busy", "300-120"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL"},
-        {{"--busy", "120"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL"},
-        {{"--busy", "-1-20"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL"},
+        {{"--busy"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL, once"},
+        {{"--busy", "300-120"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL, once"},
+        {{"--busy", "120"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL, once"},
+        {{"--busy", "-1-20"}, "--busy needs FROM-UNTIL, whole seconds with FROM before UNTIL, once"},
         {{"60", "--busy", "10-90"}, "--busy must end within the sound's seconds"},
+        {{"60", "--idle", "10-90"}, "--idle must end within the sound's seconds"},
+        {{"--busy", "10-20", "--idle", "10-20"}, "--idle needs FROM-UNTIL, whole seconds with FROM before UNTIL, once"},
     };
     for (const Refused& line : cases) {
         std::string error;

@@ -24,8 +24,8 @@ bool LinkChain(std::initializer_list<GstElement*> chain) {
 }
 
 // An element of the chain, added to the bin; none when it cannot be made.
-GstElement* AddElement(GstBin* bin, const char* factory) {
-    GstElement* element = gst_element_factory_make(factory, nullptr);
+GstElement* AddElement(GstBin* bin, const char* factory, const char* name = nullptr) {
+    GstElement* element = gst_element_factory_make(factory, name);
     if (element) gst_bin_add(bin, element);
     return element;
 }
@@ -47,7 +47,7 @@ bool LinkChainAtFormat(GstBin* bin, GstElement* from, GstElement* to, GstCaps* d
 GstPad* BuildCaptureChain(GstBin* bin, GstElement* device, GstCaps* deviceFormat) {
     gst_bin_add(bin, device);
     ApplyCaptureDeviceSettings(device);
-    GstElement* queue = AddElement(bin, "queue");
+    GstElement* queue = AddElement(bin, "queue", CAPTURE_QUEUE_NAME);
     if (!queue) return nullptr;
     ApplyCaptureQueueSettings(queue);
     if (!LinkChainAtFormat(bin, device, queue, deviceFormat)) return nullptr;

@@ -36,8 +36,12 @@ void HeldSoundFollower::Restart() {
 // have it, for they are steady, but over tens of seconds as what the device holds has it, for
 // only that counts the capture device's own clock (the delay reads its sound by its stamps).
 double HeldSoundFollower::OverMs() const {
-    return smoothedMs_ - (ageTrendMs_ - settledAgeMs_) - settledMs_ - raisedMs_;
+    return smoothedMs_ - (ageTrendMs_ + AgeLagMs() - settledAgeMs_) - settledMs_ - raisedMs_;
 }
+
+// A trend smoothed over ageTrendMs falls that long behind a wait that drifts at a steady pace
+// (the stamps' drift): this much, by the pace its own steps have kept over a far longer time.
+double HeldSoundFollower::AgeLagMs() const { return ageDriftPerMs_ * settings_.ageTrendMs; }
 
 // A step at a time, after a clean stretch since the last change, at a steady pace: the change
 // of rate that eases the delay down as fast as the target falls, so that nothing is learned of it.
@@ -84,7 +88,7 @@ void HeldSoundFollower::TakeStampJump(double delayMs) {
     GST_DEBUG("the capture device's stamps moved by %.2f ms", -jumpMs);
 }
 
-double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs) {
+double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs, double waitingMs) {
     sinceStartMs_ += sinceMs;
     if (sinceStartMs_ <= settings_.startMs) return step_;
     TakeStampJump(delayMs);
@@ -98,7 +102,11 @@ double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs) {
     readings_ += 1;
     double share = std::max(1 / readings_, std::min(1.0, sinceMs / settings_.smoothingMs));
     smoothedMs_ += share * (delayMs - smoothedMs_);
-    smoothedAgeMs_ += share * (delayMs - heldMs - smoothedAgeMs_);
+    // A full device takes sound only as fast as the server reads it, and what comes faster waits
+    // ahead of it: the sound in hand is what it holds and what waits for it, and the block's wait
+    // before it came is the rest of its delay.
+    double ageMs = delayMs - heldMs - waitingMs;
+    smoothedAgeMs_ += share * (ageMs - smoothedAgeMs_);
     // Until the start is over its readings are only averaged: what the device holds moves by
     // blocks between it and the capture device, and is no sign of the devices' ratio.
     if (sinceStartMs_ < settings_.settleAfterMs) return step_;
@@ -106,8 +114,11 @@ double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs) {
         settled_ = true;
         settledMs_ = smoothedMs_;
         ageTrendMs_ = settledAgeMs_ = smoothedAgeMs_;
+        ageDriftPerMs_ = 0;
     }
-    ageTrendMs_ += std::min(1.0, sinceMs / settings_.ageTrendMs) * (delayMs - heldMs - ageTrendMs_);
+    double trendStepMs = std::min(1.0, sinceMs / settings_.ageTrendMs) * (ageMs - ageTrendMs_);
+    ageTrendMs_ += trendStepMs;
+    ageDriftPerMs_ += std::min(1.0, sinceMs / settings_.ageDriftMs) * (trendStepMs / sinceMs - ageDriftPerMs_);
     double overMs = OverMs();
     double beyondMs = std::copysign(std::max(0.0, std::fabs(overMs) - settings_.steadyBandMs), overMs);
     double learned = learnedChange_ + (LearningPerMsSecond(settings_.changePerMs) * overMs +

@@ -1,7 +1,8 @@
 // From readings of the sound's delay and of what the render device holds to the step at which
-// its sound is read: a proportional and integral control of the smoothed delay, what the device
-// holds taking over across seconds, so that the rate settles at the two devices' own ratio and
-// moves only slowly, instead of swinging with each early or late block.
+// its sound is read: a proportional and integral control of the smoothed delay, the sound in
+// hand (what the device holds and what waits for it) taking over across seconds, so that the
+// rate settles at the two devices' own ratio and moves only slowly, instead of swinging with
+// each early or late block.
 #pragma once
 
 #include <optional>
@@ -18,8 +19,9 @@ public:
     void Restart();
     // The step (above 1, fewer frames come out than go in, and the device holds less) after a
     // reading of heldMs, sinceMs after the one before; delayMs is how long the block's sound
-    // will have taken from the capture device to the speakers.
-    double Step(double heldMs, double delayMs, double sinceMs);
+    // will have taken from the capture device to the speakers, waitingMs how much sound waits
+    // between the two devices for the render device to take it.
+    double Step(double heldMs, double delayMs, double sinceMs, double waitingMs = 0);
     // What should be cut out of inHandMs of sound on its way to the device, the last blockMs of
     // it just come: at the start, the delay over what it should be, as far as the device still
     // holds enough until the next block; later what the device holds far over what it settled at.
@@ -44,6 +46,7 @@ private:
     double LeastHeldMs() const;
     // The pace at which the delay is eased down now, as a change of rate.
     double LowerDelay(double sinceMs);
+    double AgeLagMs() const;
     void TakeStampJump(double delayMs);
     double OverMs() const;
 
@@ -67,6 +70,8 @@ private:
     double smoothedAgeMs_ = 0;
     double settledAgeMs_ = 0;
     double ageTrendMs_ = 0;
+    // The pace at which that trend moves, smoothed over far longer: the stamps' steady drift.
+    double ageDriftPerMs_ = 0;
     // The ratio learned: the integral part of the change.
     double learnedChange_ = 0;
     double step_ = 1;

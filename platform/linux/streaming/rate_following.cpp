@@ -11,6 +11,7 @@
 #include "streaming/held_sound_follower.h"
 #include "streaming/sound/band_limited_resampler.h"
 #include "streaming/sound/matching_cut.h"
+#include "streaming/streaming_settings.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ struct RateFollowing {
     // None for sound it cannot resample: that sound passes as it came.
     std::unique_ptr<BandLimitedResampler> resampler;
     HeldSoundFollower follower{RENDER_RATE_FOLLOWING};
+    // Where the sound waits for the device when it is full: found again as the device starts.
+    GstHolder<GstElement> captureQueue;
     bool counting = false;
     guint64 lastWritten = 0;
     // Where the device should write next, by what was given it; none at its start.
@@ -73,6 +76,22 @@ double AgeMs(GstElement* device, GstBuffer* block) {
     return static_cast<double>(GST_CLOCK_DIFF(GST_BUFFER_PTS(block) + GST_BUFFER_DURATION(block), now)) / GST_MSECOND;
 }
 
+// The queue after the capture device, in the same graph as the render device; none while the
+// device is alone.
+GstElement* CaptureQueueOf(GstElement* device) {
+    GstHolder<GstObject> top(GST_OBJECT(gst_object_ref(device)));
+    while (GstObject* parent = gst_object_get_parent(top.get())) top.reset(parent);
+    return GST_IS_BIN(top.get()) ? gst_bin_get_by_name(GST_BIN(top.get()), CAPTURE_QUEUE_NAME) : nullptr;
+}
+
+// How much sound (ms) waits in the queue after the capture device for the render device to take it.
+double WaitingMs(GstElement* queue) {
+    if (!queue) return 0;
+    guint64 waiting = 0;
+    g_object_get(queue, "current-level-time", &waiting, nullptr);
+    return static_cast<double>(waiting) / GST_MSECOND;
+}
+
 gint ServerSegments(GstAudioRingBuffer* ring) { return g_atomic_int_get(&ring->segdone) - ring->segbase; }
 
 // At each new report of what the server has read (in whole segments, rounded up), how much of
@@ -112,6 +131,7 @@ Reading ReadHeld(RateFollowing* following, GstAudioBaseSink* device, double* hel
         following->playedAtStart = played;
         following->lastWritten = written == G_MAXUINT64 ? 0 : written;
         following->follower.Restart();
+        following->captureQueue.reset(CaptureQueueOf(GST_ELEMENT(device)));
         following->serverSegments = ServerSegments(device->ringbuffer);
         following->inHand.clear();
         following->soundStarted = false;
@@ -216,8 +236,10 @@ GstPadProbeReturn FollowRate(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
     if (reading == Reading::Held) {
         // A block that waited less at the capture device finds more held here: the sum is the delay.
         double delayMs = AgeMs(device.get(), block) + heldMs;
-        following->step = following->follower.Step(heldMs, delayMs, MsIn(frames, following->info));
-        GST_LOG_OBJECT(device.get(), "holds %.2f ms, delay %.2f ms, reads at %.6f", heldMs, delayMs, following->step);
+        double waitingMs = WaitingMs(following->captureQueue.get());
+        following->step = following->follower.Step(heldMs, delayMs, MsIn(frames, following->info), waitingMs);
+        GST_LOG_OBJECT(device.get(), "holds %.2f ms, %.2f ms waits, delay %.2f ms, reads at %.6f", heldMs, waitingMs,
+                       delayMs, following->step);
     }
     size_t leadFrames = reading == Reading::Start ? FramesIn(RENDER_RATE_FOLLOWING.leadMs, following->info) : 0;
     GstBuffer* resampled = Resampled(following, block, frames, leadFrames);

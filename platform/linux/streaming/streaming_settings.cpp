@@ -1,6 +1,7 @@
 #include "streaming/streaming_settings.h"
 
 #include "gst/gst_holders.h"
+#include "streaming/capture_queue_widening.h"
 
 namespace {
 
@@ -14,8 +15,12 @@ constexpr gboolean CAPTURE_PROVIDES_CLOCK = FALSE;
 constexpr gboolean RENDER_PROVIDES_CLOCK = FALSE;
 // Capture device: stamps by the count of samples, so they run as evenly as the sound.
 constexpr const char* CAPTURE_TIMESTAMPING = "skew";
-// The queue after the capture device: what waited longer than this is let go, not kept as delay (ns).
-constexpr guint64 CAPTURE_QUEUE_LIMIT_NS = 10 * GST_MSECOND;
+// The queue after the capture device: while the render device opens, what waited longer than
+// this is let go, not kept as delay; once a while of sound has flowed through it, only what
+// waited longer than the wider bound (ns).
+constexpr GstClockTime CAPTURE_QUEUE_LIMIT_NS = 10 * GST_MSECOND;
+constexpr GstClockTime CAPTURE_QUEUE_FLOWING_LIMIT_NS = 40 * GST_MSECOND;
+constexpr GstClockTime CAPTURE_QUEUE_FLOWING_AFTER_NS = 2 * GST_SECOND;
 
 // Render device: block length, and the most it may queue ahead of the speakers (µs).
 constexpr gint64 RENDER_LATENCY_TIME_US = 5000;
@@ -59,12 +64,14 @@ void ApplyRenderDeviceSettings(GstElement* device) {
     SetIfPresent(device, "async", RENDER_WAITS_FOR_FIRST_BLOCK);
 }
 
+const char CAPTURE_QUEUE_NAME[] = "capture-queue";
+
 // Leaky downstream: a full queue lets its oldest block go for the newest. Only time bounds it;
 // its limits by count and size are lifted.
 void ApplyCaptureQueueSettings(GstElement* queue) {
-    g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time", CAPTURE_QUEUE_LIMIT_NS,
-                 nullptr);
+    g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, nullptr);
     gst_util_set_object_arg(G_OBJECT(queue), "leaky", "downstream");
+    WidenOnceSoundFlows(queue, CAPTURE_QUEUE_LIMIT_NS, CAPTURE_QUEUE_FLOWING_LIMIT_NS, CAPTURE_QUEUE_FLOWING_AFTER_NS);
 }
 
 // Rate following (docs/streaming.md, bench/README.md). 15 ms of silence ahead of the device's
@@ -75,9 +82,11 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
 // are only averaged; what they say then is the delay from there on. The delay, what the device
 // holds and how long the block waited before it came, stays within a tenth of a millisecond from
 // block to block while each part swings by milliseconds, so the rate follows it, smoothed over
-// 1 s, and follows what the device holds only across 10 s, for the capture device's stamps may
-// run apart from its sound; a jump of over 1 ms from one block to the next is the stamps'. Within 3 ms, 5e-6 a millisecond, so that a wander of what is held
-// moves the pitch by under 20 ppm; beyond, 1e-4 a millisecond more. At most 0.2 %, and no faster
+// 1 s, and follows the sound in hand (what the device holds, and what waits for it in the queue
+// after the capture device when it is full) only across 10 s, for the capture device's stamps may
+// run apart from its sound; the pace at which they do, followed over 60 s, makes up the lag of
+// those 10 s behind it; a jump of over 1 ms from one block to the next is the stamps'. Within
+// 3 ms, 5e-6 a millisecond, so that a wander of what is held moves the pitch by under 20 ppm; beyond, 1e-4 a millisecond more. At most 0.2 %, and no faster
 // than 20 ppm a second. More than 20 ms over is cut out. A device that runs short skips ahead:
 // the delay is raised 2.5 ms, and eased down again 0.1 ms a second after 30 s without.
-const RateFollowingSettings RENDER_RATE_FOLLOWING = {5, 5, 5, 25, 50, 1000, 1, 10000, 3, 5e-6, 1e-4, 2e-3, 2e-5, 20, 15, 1000, 2.5, 30000, 0.1};
+const RateFollowingSettings RENDER_RATE_FOLLOWING = {5, 5, 5, 25, 50, 1000, 1, 10000, 60000, 3, 5e-6, 1e-4, 2e-3, 2e-5, 20, 15, 1000, 2.5, 30000, 0.1};

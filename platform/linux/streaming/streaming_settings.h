@@ -6,8 +6,10 @@
 
 // The capture device element, before it joins its filter.
 void ApplyCaptureDeviceSettings(GstElement* device);
-// The queue that follows the capture device in its filter.
+// The queue that follows the capture device in its filter, and the name it goes by, so that the
+// render device's rate following finds the sound that waits in it.
 void ApplyCaptureQueueSettings(GstElement* queue);
+extern const char CAPTURE_QUEUE_NAME[];
 // The render device element, before it joins its filter.
 void ApplyRenderDeviceSettings(GstElement* device);
 
@@ -21,6 +23,7 @@ struct RateFollowingSettings {
     double smoothingMs;        // the time over which readings are smoothed
     double stampJumpMs;        // the delay jumping more than this from a block to the next is the stamps' doing
     double ageTrendMs;         // the time over which a block's wait before it comes is followed
+    double ageDriftMs;         // ... and the time over which the pace it drifts at is followed
     double steadyBandMs;       // held within this of where it settled, the rate is eased gently
     double changePerMs;        // within the band: change of rate for each millisecond over or under
     double outsideChangePerMs; // beyond it: the change added for each millisecond further

@@ -69,6 +69,33 @@ protected:
         changed_.notify_all();
     }
 
+    // The render device stops taking sound from the next block on, which it holds.
+    void StopRenderTaking(int next) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            taking_ = false;
+            holding_ = false;
+        }
+        Capture(next);
+        WaitUntilRenderHolds();
+    }
+
+    // The blocks from first to last arrive while the render device takes nothing; then it takes
+    // sound again. The stamps it took after first, once it has taken last.
+    std::vector<GstClockTime> TakenAfterAStop(int first, int last) {
+        size_t before = TakenUpTo(static_cast<GstClockTime>(first - 1) * BLOCK).size();
+        StopRenderTaking(first);
+        for (int index = first + 1; index <= last; ++index) Capture(index);
+        LetRenderTake();
+        std::vector<GstClockTime> taken = TakenUpTo(static_cast<GstClockTime>(last) * BLOCK);
+        return std::vector<GstClockTime>(taken.begin() + static_cast<std::ptrdiff_t>(before) + 1, taken.end());
+    }
+
+    void Restart() { gst_pad_push_event(feed_.get(), gst_event_new_stream_start("capture-queue-again")); }
+
+    // How long the oldest block the render device took after the stop had waited behind the last.
+    static GstClockTime LongestKept(const std::vector<GstClockTime>& taken) { return taken.back() - taken.front(); }
+
     // The stamps of the blocks the render device took, once it has taken the one stamped last.
     std::vector<GstClockTime> TakenUpTo(GstClockTime last) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -128,6 +155,27 @@ TEST_F(CaptureQueueTest, RenderDeviceThatStopsTakingGetsOnlyTheNewestSoundAfter)
     for (size_t index = 1; index < taken.size(); ++index) {
         EXPECT_LE(taken.back() - taken[index], 10 * GST_MSECOND) << "block " << taken[index] / BLOCK << " waited";
     }
+}
+
+// Once the sound has flowed for two seconds, a render device that takes nothing for a while
+// (its sound server late) finds the last 40 ms waiting, not only the last 10; after a restart
+// of the stream, while the render device opens again, only 10 ms wait once more.
+TEST_F(CaptureQueueTest, OnceSoundFlowsTheQueueKeepsWhatTheRenderDeviceTookLateUntilARestart) {
+    LetRenderTake();
+    const int flowing = 2 * 1000 / 5;
+    // Each block taken before the next comes, as the render device takes them while it plays.
+    for (int index = 0; index < flowing; ++index) {
+        Capture(index);
+        TakenUpTo(static_cast<GstClockTime>(index) * BLOCK);
+    }
+
+    std::vector<GstClockTime> late = TakenAfterAStop(flowing, flowing + 200);
+    EXPECT_GT(LongestKept(late), 30 * GST_MSECOND);
+    EXPECT_LE(LongestKept(late), 40 * GST_MSECOND);
+
+    Restart();
+    std::vector<GstClockTime> opening = TakenAfterAStop(flowing + 201, flowing + 400);
+    EXPECT_LE(LongestKept(opening), 10 * GST_MSECOND);
 }
 
 }  // namespace

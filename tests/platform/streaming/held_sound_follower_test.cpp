@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -35,7 +36,9 @@ public:
         double seconds = static_cast<double>(block_) / BLOCKS_A_SECOND;
         double lateMs = SWING_MS[block_ % 4] + 1.5 * std::sin(2 * 3.14159265358979 * seconds / 7.0);
         double stampedMs = stampDrift_ * seconds * 1000 + stampJumpsMs_;
-        double step = follower.Step(HeldMs() - lateMs, delayMs_ + stampedMs, BLOCK_MS);
+        double heldMs = std::min(HeldMs() - lateMs, fullAtMs_);
+        double waitingMs = HeldMs() - lateMs - heldMs;
+        double step = follower.Step(heldMs, delayMs_ + stampedMs, BLOCK_MS, waitingMs);
         ++block_;
         delayMs_ += BLOCK_MS * ((1 + offset_) / step - 1);
         return step;
@@ -44,12 +47,16 @@ public:
     void Lose(double ms) { delayMs_ -= ms; }
     // The capture device's stamps set again: the delay read by them jumps, the sound's does not.
     void JumpStamps(double ms) { stampJumpsMs_ += ms; }
+    // A device that holds no more than this (its server reads it at the latency of its buffer):
+    // what comes beyond it waits ahead of it.
+    void FullAt(double ms) { fullAtMs_ = ms; }
 
 private:
     double offset_;
     double delayMs_;
     double stampDrift_;
     double stampJumpsMs_ = 0;
+    double fullAtMs_ = std::numeric_limits<double>::infinity();
     long block_ = 0;
 };
 
@@ -116,6 +123,42 @@ TEST(HeldSoundFollowerTest, StampsThatDriftFromTheSoundDoNotLeadTheRateAway) {
         }
         EXPECT_LT(worstAfterSettling, 20) << "stamps " << stampDrift;
         EXPECT_LT(mostHeldAway, 6) << "stamps " << stampDrift;
+    }
+}
+
+// Nor do stamps that drift move the delay for good. What follows the block's wait over 10 s falls
+// behind a wait that drifts, by as much as it drifts in those 10 s (2 ms at 200 ppm); unmade,
+// that lag is taken for sound in hand, and the delay crept by 1.3 to 2.7 ms in ten minutes
+// between devices that keep the same rate.
+TEST(HeldSoundFollowerTest, StampsThatDriftLeaveTheDelayWhereItSettled) {
+    for (double stampDrift : {-2e-4, 2e-4}) {
+        HeldSoundFollower follower(SETTINGS);
+        DeviceLoop loop(0, START_HELD_MS, stampDrift);
+        for (int block = 0; block < 600 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
+        EXPECT_LT(std::fabs(loop.HeldMs() - START_HELD_MS), 1) << "stamps " << stampDrift;
+    }
+}
+
+// Where the server reads the render device at the latency of its buffer, the device is full and
+// what the capture device gives faster waits ahead of it: what the device holds stays as it was
+// while the delay grows (by 4 ms in ten minutes for devices 5 ppm apart, 120 for 200 ppm). The
+// sound that waits counts as sound in hand, so the rate still settles at the devices' ratio and
+// the delay stays where it settled.
+TEST(HeldSoundFollowerTest, SoundThatWaitsAheadOfAFullDeviceIsTakenAwayByTheRate) {
+    for (double offset : {5e-6, 2e-4}) {
+        for (double stampDrift : {0.0, 2e-4}) {
+            HeldSoundFollower follower(SETTINGS);
+            DeviceLoop loop(offset, START_HELD_MS, stampDrift);
+            loop.FullAt(START_HELD_MS - 2);
+            double worstAfterSettling = 0, mostAway = 0;
+            for (int block = 0; block < 600 * BLOCKS_A_SECOND; ++block) {
+                double step = loop.Block(follower);
+                if (block >= 480 * BLOCKS_A_SECOND) worstAfterSettling = std::max(worstAfterSettling, PartsPerMillion(step, offset));
+                if (block >= 2 * BLOCKS_A_SECOND) mostAway = std::max(mostAway, std::fabs(loop.HeldMs() - START_HELD_MS));
+            }
+            EXPECT_LT(worstAfterSettling, 20) << "offset " << offset << ", stamps " << stampDrift;
+            EXPECT_LT(mostAway, 6) << "offset " << offset << ", stamps " << stampDrift;
+        }
     }
 }
 
