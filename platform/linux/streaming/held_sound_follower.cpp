@@ -33,8 +33,9 @@ void HeldSoundFollower::Restart() {
 }
 
 // The delay over where it settled, smoothed: from block to block as the readings of the delay
-// have it, for they are steady, but over tens of seconds as what the device holds has it, for
-// only that counts the capture device's own clock (the delay reads its sound by its stamps).
+// have it, for they are steady, but over tens of seconds as the sound in hand has it (what the
+// device holds and what waits for it), for only that counts the capture device's own clock (the
+// delay reads its sound by its stamps).
 double HeldSoundFollower::OverMs() const {
     return smoothedMs_ - (ageTrendMs_ + AgeLagMs() - settledAgeMs_) - settledMs_ - raisedMs_;
 }

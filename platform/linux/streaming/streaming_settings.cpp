@@ -86,7 +86,8 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
 // after the capture device when it is full) only across 10 s, for the capture device's stamps may
 // run apart from its sound; the pace at which they do, followed over 60 s, makes up the lag of
 // those 10 s behind it; a jump of over 1 ms from one block to the next is the stamps'. Within
-// 3 ms, 5e-6 a millisecond, so that a wander of what is held moves the pitch by under 20 ppm; beyond, 1e-4 a millisecond more. At most 0.2 %, and no faster
-// than 20 ppm a second. More than 20 ms over is cut out. A device that runs short skips ahead:
-// the delay is raised 2.5 ms, and eased down again 0.1 ms a second after 30 s without.
+// 3 ms, 5e-6 a millisecond, so that a wander of what is held moves the pitch by under 20 ppm;
+// beyond, 1e-4 a millisecond more. At most 0.2 %, and no faster than 20 ppm a second. More than
+// 20 ms over is cut out. A device that runs short skips ahead: the delay is raised 2.5 ms, and
+// eased down again 0.1 ms a second after 30 s without.
 const RateFollowingSettings RENDER_RATE_FOLLOWING = {5, 5, 5, 25, 50, 1000, 1, 10000, 60000, 3, 5e-6, 1e-4, 2e-3, 2e-5, 20, 15, 1000, 2.5, 30000, 0.1};
