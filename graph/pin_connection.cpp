@@ -1,5 +1,6 @@
 #include "graph/pin_connection.h"
 
+#include "graph/capture_buffers.h"
 #include "report/report_error.h"
 
 namespace {
@@ -41,6 +42,8 @@ void ConnectCaptureToRenderer(IBaseFilter* pCaptureFilter, IBaseFilter* pRenderF
                   "Audio Input Pin (rendered) found", &pOutputPin, &pOut);
 
     if (pIn && pOut) {
+        // The buffers are settled when the pin connects, so they are asked for before.
+        SuggestCaptureBuffers(pIn);
         HRESULT hr = pIn->Connect(pOut, NULL);
         if (FAILED(hr)) {
             ReportError(hr);

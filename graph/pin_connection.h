@@ -2,8 +2,9 @@
 
 #include "media_platform.h"
 
-// Joins the capture filter's "Capture" pin to the render filter's input pin. Either filter
-// may be none; what needs a missing filter or pin is left out.
+// Joins the capture filter's "Capture" pin to the render filter's input pin, having asked the
+// capture pin for short buffers first. Either filter may be none; what needs a missing filter
+// or pin is left out.
 void ConnectCaptureToRenderer(IBaseFilter* pCaptureFilter, IBaseFilter* pRenderFilter);
 
 // Starts the graph.

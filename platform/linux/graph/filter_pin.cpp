@@ -30,6 +30,8 @@ HRESULT FilterPin::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IPin) return Give(static_cast<IPin*>(this), ppv);
     if (riid == IID_FilterPin) return Give(this, ppv);
+    // Neither IAMStreamConfig nor IAMBufferNegotiation: the stream sets its own short blocks
+    // (streaming_settings.cpp), so a caller's suggestion of buffers has nothing to change.
     *ppv = nullptr;
     return E_NOINTERFACE;
 }

@@ -1,6 +1,7 @@
 // Basic types of the component-object platform: result codes, integers, GUIDs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +14,7 @@ typedef int BOOL;
 typedef uint16_t USHORT;
 typedef uint16_t WORD;
 typedef uint8_t BYTE;
+typedef std::size_t SIZE_T;
 typedef void* HWND;
 
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)

@@ -1,4 +1,5 @@
-// The component-object runtime: IUnknown, class factories, apartments, object creation.
+// The component-object runtime: IUnknown, class factories, apartments, object creation, and
+// the task memory in which one object hands a block to another.
 #pragma once
 
 #include "com_base.h"
@@ -52,3 +53,9 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
 // Class objects registered here are found by CoCreateInstance before the platform's own classes.
 HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContext, DWORD flags, DWORD* lpdwRegister);
 HRESULT CoRevokeClassObject(DWORD dwRegister);
+
+// Memory that one side allocates and the other frees, such as a media type that a pin hands
+// out: a block from CoTaskMemAlloc is freed with CoTaskMemFree by its last holder. Freeing a
+// null pointer does nothing.
+void* CoTaskMemAlloc(SIZE_T cb);
+void CoTaskMemFree(void* pv);

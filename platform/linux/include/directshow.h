@@ -1,5 +1,6 @@
 // The DirectShow media graph: the filter graph manager, the system device enumerator,
-// device monikers and property bags, filters and pins, and the run control.
+// device monikers and property bags, filters and pins, a pin's format and buffers, and the
+// run control.
 #pragma once
 
 #include "com_runtime.h"
@@ -34,10 +35,55 @@ constexpr IID IID_IBaseFilter = {0x56A86895, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 
 constexpr IID IID_IEnumPins = {0x56A86892, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 // {56A86891-0AD4-11CE-B03A-0020AF0BA770}
 constexpr IID IID_IPin = {0x56A86891, 0x0AD4, 0x11CE, {0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+// {C6E13340-30AC-11D0-A18C-00A0C9118956}
+constexpr IID IID_IAMStreamConfig = {0xC6E13340, 0x30AC, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
+// {56ED71A0-AF5F-11D0-B3F0-00AA003761C5}
+constexpr IID IID_IAMBufferNegotiation = {0x56ED71A0, 0xAF5F, 0x11D0, {0xB3, 0xF0, 0x00, 0xAA, 0x00, 0x37, 0x61, 0xC5}};
+
+// A media type whose format block is a WAVEFORMATEX.
+// {05589F81-C356-11CE-BF01-00AA0055595A}
+constexpr GUID FORMAT_WaveFormatEx = {0x05589F81, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A}};
 
 struct IBindCtx;
 struct IErrorLog;
-struct AM_MEDIA_TYPE;
+
+// A stream's media type. The format block, of cbFormat bytes, is laid out as formattype says.
+// One handed out by a pin is the receiver's to free: the block and the structure with
+// CoTaskMemFree, pUnk with Release.
+struct AM_MEDIA_TYPE {
+    GUID majortype;
+    GUID subtype;
+    BOOL bFixedSizeSamples;
+    BOOL bTemporalCompression;
+    ULONG lSampleSize;
+    GUID formattype;
+    IUnknown* pUnk;
+    ULONG cbFormat;
+    BYTE* pbFormat;
+};
+
+// The format block of a wave stream. Packed as on the platform: 18 bytes, and a block may
+// hold only the first 16 of them (a PCM format without cbSize).
+#pragma pack(push, 1)
+struct WAVEFORMATEX {
+    WORD wFormatTag;
+    WORD nChannels;
+    DWORD nSamplesPerSec;
+    DWORD nAvgBytesPerSec;
+    WORD nBlockAlign;
+    WORD wBitsPerSample;
+    WORD cbSize;
+};
+#pragma pack(pop)
+
+// How many buffers a pin's allocator has and of what size, in bytes; -1 in a suggestion
+// leaves that value to the pin.
+struct ALLOCATOR_PROPERTIES {
+    LONG cBuffers;
+    LONG cbBuffer;
+    LONG cbAlign;
+    LONG cbPrefix;
+};
 
 struct IPin;
 struct IBaseFilter;
@@ -81,6 +127,26 @@ struct IPin : IUnknown {
 
 protected:
     ~IPin() = default;
+};
+
+// An output pin's format: the one it connects with, and the ones it can offer.
+struct IAMStreamConfig : IUnknown {
+    STDMETHOD(SetFormat)(AM_MEDIA_TYPE* pmt) = 0;
+    STDMETHOD(GetFormat)(AM_MEDIA_TYPE** ppmt) = 0;
+    STDMETHOD(GetNumberOfCapabilities)(int* piCount, int* piSize) = 0;
+    STDMETHOD(GetStreamCaps)(int iIndex, AM_MEDIA_TYPE** ppmt, BYTE* pSCC) = 0;
+
+protected:
+    ~IAMStreamConfig() = default;
+};
+
+// What a pin's allocator should be, suggested before the pin connects; the pin may refuse.
+struct IAMBufferNegotiation : IUnknown {
+    STDMETHOD(SuggestAllocatorProperties)(const ALLOCATOR_PROPERTIES* pprop) = 0;
+    STDMETHOD(GetAllocatorProperties)(ALLOCATOR_PROPERTIES* pprop) = 0;
+
+protected:
+    ~IAMBufferNegotiation() = default;
 };
 
 struct IEnumPins : IUnknown {
