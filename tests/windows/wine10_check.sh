@@ -2,7 +2,7 @@
 # Runs the Windows executable under Wine 10 in the Debian 13 root (scripts/debian-13-root), as
 # an unprivileged user, on a private PulseAudio and X display started inside: see
 # wine10/checks.py for what is checked. The logs of a failed run are kept and named.
-# Usage: wine10_check.sh path/to/audio-passthrough.exe
+# Usage: wine10_check.sh path/to/audio-passthrough.exe [CHECK...]
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
 exe=$(realpath "$1")
@@ -32,7 +32,7 @@ chown -R 1000:1000 "$work/logs" 2>/dev/null || chmod 777 "$work/logs"
 status=0
 "$root_script" run --bind "$here/wine10:/tmp/checks" --bind "$work/program:/tmp/program" \
   --bind "$work/logs:/tmp/logs" -- \
-  env ONLY="${ONLY:-}" python3 /tmp/checks/checks.py "/tmp/program/$(basename "$exe")" /tmp/logs || status=$?
+  python3 /tmp/checks/checks.py "/tmp/program/$(basename "$exe")" /tmp/logs "${@:2}" || status=$?
 if [ "$status" -eq 0 ]; then
   rm -rf "$work"
 else

@@ -2,9 +2,11 @@
 a terminal as a user runs it: what it writes, the sound at the speakers, the error box, a
 server that goes away, the key and the exit status.
 
-Usage: checks.py PROGRAM.exe WORK_DIRECTORY
+Usage: checks.py PROGRAM.exe WORK_DIRECTORY [CHECK...]   (passthrough, missing_microphone,
+                                                         server_stopped; all by default)
 """
 
+import contextlib
 import os
 import re
 import signal
@@ -123,15 +125,17 @@ class Checks:
             stop_process(recorder, signal.SIGINT)
         return [tone.describe(path)[1] for path in recorders]
 
-    def passthrough(self):
-        """Both devices found and joined: the exact lines, the tone at the speakers, the key."""
-        pulse = PrivatePulse(self.folder("passthrough"))
+    @contextlib.contextmanager
+    def connected_run(self, name):
+        """The program on a server with both devices and a tone fed to the microphone, at its
+        prompt; the key ends it, with the exact lines of a connected run."""
+        pulse = PrivatePulse(self.folder(name))
         feeder = self.feed_tone(pulse)
-        run = self.start(pulse, "passthrough")
+        run = self.start(pulse, name)
         try:
             run.wait_for_text(PROMPT)
             run.follow(SETTLE_S)
-            speakers, feed = self.record(pulse, ["speakers.monitor", "mic_feed.monitor"])
+            yield pulse, run
             expect_key_ends_run(run)
             expect_text(run, CONNECTED_RUN, key_pressed=True)
         finally:
@@ -139,6 +143,11 @@ class Checks:
             stop_process(feeder)
             self.end_wine(pulse)
             pulse.stop()
+
+    def passthrough(self):
+        """Both devices found and joined: the exact lines, the tone at the speakers, the key."""
+        with self.connected_run("passthrough") as (pulse, _):
+            speakers, feed = self.record(pulse, ["speakers.monitor", "mic_feed.monitor"])
         feed_level, feed_pitch = feed[0]
         for channel, (level, pitch) in zip(("left", "right"), speakers):
             if abs(level - feed_level) > LEVEL_TOLERANCE_DB or abs(pitch - feed_pitch) > PITCH_TOLERANCE_HZ:
@@ -203,24 +212,12 @@ class Checks:
 
     def server_stopped(self):
         """The sound server goes while the sound plays: no crash, and the key still ends the run."""
-        pulse = PrivatePulse(self.folder("server-stopped"))
-        feeder = self.feed_tone(pulse)
-        run = self.start(pulse, "stopped")
-        log = os.path.join(pulse.directory, "stopped-wine.log")
-        try:
-            run.wait_for_text(PROMPT)
-            run.follow(SETTLE_S)
+        with self.connected_run("server-stopped") as (pulse, run):
             pulse.stop()
             run.follow(3)
             if run.ended():
                 raise AssertionError(f"the program ended by itself with status {run.status} when the server went")
-            expect_key_ends_run(run)
-            expect_text(run, CONNECTED_RUN, key_pressed=True)
-        finally:
-            run.stop()
-            stop_process(feeder)
-            self.end_wine(pulse)
-            pulse.stop()
+        log = os.path.join(pulse.directory, "server-stopped-wine.log")
         with open(log, errors="replace") as messages:
             if "Unhandled" in messages.read():
                 raise AssertionError(f"Wine reported an unhandled exception; see {log}")
@@ -230,18 +227,13 @@ class Checks:
         self.display.stop()
 
 
-def CHECKS_RUN(checks):
-    only = os.environ.get('ONLY')
-    all_checks = (checks.passthrough, checks.missing_microphone, checks.server_stopped)
-    return [c for c in all_checks if not only or c.__name__ == only]
-
-
 def main():
-    program, work = sys.argv[1], sys.argv[2]
+    program, work, chosen = sys.argv[1], sys.argv[2], sys.argv[3:]
     checks = Checks(program, work)
     failed = 0
     try:
-        for check in CHECKS_RUN(checks):
+        every = (checks.passthrough, checks.missing_microphone, checks.server_stopped)
+        for check in [c for c in every if not chosen or c.__name__ in chosen]:
             name = check.__doc__.split(":")[0].strip()
             try:
                 print(f"ok: {check.__name__.replace('_', ' ')} under Wine 10: {check()}", flush=True)
