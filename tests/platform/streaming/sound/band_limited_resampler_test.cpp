@@ -144,6 +144,47 @@ TEST(BandLimitedResamplerTest, ATonePassesCleanInEveryFormat) {
     }
 }
 
+// A treble tone stays clear at any ratio within 100 ppm of one and wherever between two input
+// frames the reading starts: near one the reading point hardly moves within a tone, so each
+// ratio is tried from 32 starting points across a frame. The first 5 ms block, at a step a
+// little above the ratio, sets that point; a 50 ms window from then on past the filter's delay
+// is measured. In float it is the filter alone; in 16 bits, rounded on the way in and out as
+// the devices' sound is, it is the filter within what 16 bits hold (about 92 dB).
+TEST(BandLimitedResamplerTest, TrebleStaysCleanAtEveryRatioNearOneAndEveryStartingPoint) {
+    struct Case {
+        GstAudioFormat format;
+        double leastDb;
+    } cases[] = {{GST_AUDIO_FORMAT_F32, 105}, {GST_AUDIO_FORMAT_S16LE, 88}};
+    struct Tone {
+        double rate;
+        double frequency;
+    } tones[] = {{48000, 12000}, {48000, 17000}, {44100, 15000}};
+    const double ppms[] = {-100, -30, -7, -1, 0, 1, 7, 30, 100};
+    const int startingPoints = 32;
+    for (const Case& c : cases) {
+        for (const Tone& tone : tones) {
+            GstAudioInfo info = InfoFor(c.format, static_cast<gint>(tone.rate), 2);
+            size_t block = static_cast<size_t>(tone.rate / 200), window = static_cast<size_t>(tone.rate / 20);
+            size_t from = block + BandLimitedResampler::Create(info)->DelayFrames();
+            std::vector<double> in = StereoTone(tone.frequency, tone.rate, 0.08);
+            for (double ppm : ppms) {
+                double ratio = 1 + ppm * 1e-6;
+                for (int point = 0; point < startingPoints; ++point) {
+                    std::vector<double> steps(in.size() / 2 / block + 1, ratio);
+                    steps[0] += static_cast<double>(point) / startingPoints / block;
+                    std::vector<double> out = Through(info, in, steps);
+                    ASSERT_GE(out.size(), (from + window) * 2);
+                    std::vector<double> left;
+                    for (size_t frame = from; frame < from + window; ++frame) left.push_back(out[frame * 2]);
+                    EXPECT_GT(Sinad(left, 2 * PI * tone.frequency / tone.rate / ratio), c.leastDb)
+                        << gst_audio_format_to_string(c.format) << ", " << tone.frequency << " Hz at " << tone.rate
+                        << ", " << ppm << " ppm, from " << point << "/" << startingPoints << " of a frame";
+                }
+            }
+        }
+    }
+}
+
 // A ratio that changes from block to block leaves the tone whole: no sample out of its sine,
 // across every block's edge.
 TEST(BandLimitedResamplerTest, StepsChangingFromBlockToBlockKeepTheToneWhole) {
