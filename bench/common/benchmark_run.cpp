@@ -2,9 +2,12 @@
 
 #include <gst/gst.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <exception>
 #include <iostream>
+#include <stdexcept>
+#include <vector>
 
 #include "interruption.h"
 #include "subprocess.h"
@@ -22,6 +25,18 @@ int RunBenchmark(const char* name, const std::function<int()>& measure) {
         std::cerr << name << ": " << failure.what() << "\n";
         return 1;
     }
+}
+
+std::string MakeWorkDirectory(const std::optional<std::string>& keep, const std::string& name) {
+    if (keep) {
+        mkdir(keep->c_str(), 0755);
+        return *keep;
+    }
+    std::string pattern = "/tmp/ap-" + name + "-XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    if (!mkdtemp(path.data())) throw std::runtime_error("cannot make a work directory");
+    return path.data();
 }
 
 void FinishWorkDirectory(const std::string& work, bool keep) {

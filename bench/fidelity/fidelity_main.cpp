@@ -3,8 +3,6 @@
 // devices run at each rate asked for, and prints the tables and the program's targets.
 // Exits 1 when the measurement itself did not hold.
 #include <gst/gst.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <iostream>
 #include <memory>
@@ -21,16 +19,6 @@
 #include "table_text.h"
 
 namespace {
-
-std::string MakeWorkDirectory(const FidelityOptions& options) {
-    if (options.keepDirectory) {
-        mkdir(options.keepDirectory->c_str(), 0755);
-        return *options.keepDirectory;
-    }
-    char pattern[] = "/tmp/ap-fidelity-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a work directory");
-    return pattern;
-}
 
 // The program's devices as the tests make them, each running at the rate given.
 std::string DevicesAt(int rate) {
@@ -118,7 +106,7 @@ void PrintRate(const RateResults& results, double toneSeconds) {
 }
 
 int RunBench(const FidelityOptions& options) {
-    std::string work = MakeWorkDirectory(options);
+    std::string work = MakeWorkDirectory(options.keepDirectory, "fidelity");
     std::cout << "Fidelity benchmark, " << RunFacts() << "\n"
               << (options.pipeWire ? "a private PipeWire with WirePlumber and pipewire-pulse, recorded inside its graph\n\n"
                                    : "private PulseAudio servers, each with its devices at one rate; the speakers' monitor "

@@ -2,8 +2,6 @@
 // through the tools a user would otherwise pick, in one private sound server, and prints the
 // table and the program's targets. Exits 1 when the measurement itself did not hold.
 #include <gst/gst.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -24,16 +22,6 @@
 #include "tool_measurement.h"
 
 namespace {
-
-std::string MakeWorkDirectory(const BenchOptions& options) {
-    if (options.keepDirectory) {
-        mkdir(options.keepDirectory->c_str(), 0755);
-        return *options.keepDirectory;
-    }
-    char pattern[] = "/tmp/ap-latency-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a work directory");
-    return pattern;
-}
 
 // The peers in the order of the table; *pacat is where the pacat pair is, whose processor
 // time ours is held to, and on PipeWire *loopback where pw-loopback is, whose delay ours is.
@@ -73,7 +61,7 @@ std::vector<std::unique_ptr<MeasuredTool>> Peers(const test_support::PrivateSoun
 }
 
 int RunBench(const BenchOptions& options) {
-    std::string work = MakeWorkDirectory(options);
+    std::string work = MakeWorkDirectory(options.keepDirectory, "latency");
     std::unique_ptr<test_support::PrivateSoundServer> server = test_support::StartSoundServer(
         options.pipeWire ? test_support::SoundServerKind::PipeWire : test_support::SoundServerKind::PulseAudio);
     server->ApplyEnvironment();

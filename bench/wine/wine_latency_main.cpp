@@ -3,10 +3,6 @@
 // microphone to the speakers, its spread within the start, and its rises of more than 20 ms
 // (a jump: Wine's renderer falling behind and never catching up). Exits 1 when the
 // measurement itself did not hold.
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <iostream>
 #include <memory>
@@ -23,6 +19,7 @@
 #include "pacat_pair.h"
 #include "private_sound_server.h"
 #include "server_processes.h"
+#include "subprocess.h"
 #include "table_text.h"
 #include "tool_measurement.h"
 #include "wav_file.h"
@@ -88,11 +85,10 @@ std::unique_ptr<CommandChain> SpeakersKeptBusy(const std::string& work) {
 }
 
 int RunBench(const WineLatencyOptions& options) {
-    char pattern[] = "/tmp/ap-wine-latency-XXXXXX";
-    std::string work = options.keepDirectory ? *options.keepDirectory : "";
-    if (work.empty() && !mkdtemp(pattern)) throw std::runtime_error("cannot make a work directory");
-    if (work.empty()) work = pattern;
-    if (options.keepDirectory) mkdir(work.c_str(), 0755);
+    std::string work = MakeWorkDirectory(options.keepDirectory, "wine-latency");
+    // Wine's first boot of a prefix takes seconds; it is done before any start is measured.
+    if (test_support::Run({options.underWine, "--prefix", options.windowsProgram}, {}) != 0)
+        throw std::runtime_error("cannot make the Wine prefix");
     std::unique_ptr<test_support::PrivateSoundServer> server =
         test_support::StartSoundServer(test_support::SoundServerKind::PulseAudio);
     server->ApplyEnvironment();
