@@ -3,6 +3,8 @@
 // has nothing to show there.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <thread>
 
 #include "streaming/realtime_threads.h"
@@ -17,3 +19,9 @@ inline bool MachineGrantsRealtime() {
 }
 
 }  // namespace test_support
+
+// Skips the case where the machine gives no real-time priority. CTest knows a skip by this text
+// alone (cmake/machine_skips.cmake).
+#define SKIP_UNLESS_THE_MACHINE_GRANTS_REALTIME() \
+    if (!test_support::MachineGrantsRealtime()) GTEST_SKIP() << "this machine grants no real-time priority"
+

@@ -87,32 +87,51 @@ std::set<std::string> PackagesNamedIn(const std::string& depends) {
 
 class DebianPackageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/ap-package-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
-        std::string output;
-        ASSERT_EQ(test_support::Run({AP_CPACK_COMMAND, "--config", std::string(AP_BUILD_DIR) + "/CPackConfig.cmake", "-G", "DEB",
-                       "-B", scratch_ + "/out"},
-                      {}, &output),
-                  0)
-            << output;
-        deb_ = FindDeb(scratch_ + "/out");
-        ASSERT_FALSE(deb_.empty()) << output;
-        root_ = scratch_ + "/root";
-        ASSERT_EQ(test_support::Run({"dpkg", "-x", deb_, root_}, {}), 0);
+    // The package is built and unpacked once a suite, by its first case. A build that fails
+    // fails each case with cpack's own words; in the suite's set-up it would only have left
+    // them skipped.
+    void SetUp() override {
+        if (scratch_.empty()) BuildAndUnpack();
+        ASSERT_TRUE(Exists(root_ + "/usr")) << "the package was not built and unpacked:\n" << log_;
     }
-    static void TearDownTestSuite() { test_support::Run({"rm", "-rf", scratch_}, {}); }
-    void SetUp() override { ASSERT_TRUE(Exists(root_ + "/usr")) << "the package was not built and unpacked"; }
+    static void TearDownTestSuite() {
+        if (!scratch_.empty()) test_support::Run({"rm", "-rf", scratch_}, {});
+        scratch_.clear();
+        deb_.clear();
+        root_.clear();
+        log_.clear();
+    }
 
     static std::string scratch_;
     static std::string deb_;
     static std::string root_;
+    static std::string log_;
+
+private:
+    static void BuildAndUnpack() {
+        char pattern[] = "/tmp/ap-package-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            log_ = "no scratch folder";
+            return;
+        }
+        scratch_ = pattern;
+        if (test_support::Run({AP_CPACK_COMMAND, "--config", std::string(AP_BUILD_DIR) + "/CPackConfig.cmake", "-G",
+                               "DEB", "-B", scratch_ + "/out"},
+                              {}, &log_) != 0) {
+            return;
+        }
+        deb_ = FindDeb(scratch_ + "/out");
+        root_ = scratch_ + "/root";
+        std::string unpacking;
+        if (!deb_.empty()) test_support::Run({"dpkg", "-x", deb_, root_}, {}, &unpacking);
+        log_ += unpacking;
+    }
 };
 
 std::string DebianPackageTest::scratch_;
 std::string DebianPackageTest::deb_;
 std::string DebianPackageTest::root_;
+std::string DebianPackageTest::log_;
 
 TEST_F(DebianPackageTest, InstallsBothCommandsAndTheirManualPagesInTheUsualPlaces) {
     for (const std::string& command : COMMANDS) {

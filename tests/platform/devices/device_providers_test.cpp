@@ -34,8 +34,9 @@ TEST(DeviceProvidersTest, PipeWiresProviderIsLeftOutOfEveryMonitor) {
                                reinterpret_cast<void**>(&created)),
               S_OK);
     ComPtr<ICreateDevEnum> deviceEnum = ComPtr<ICreateDevEnum>::Adopt(created);
+    // scripts/setup installs PipeWire's elements: without them the case would show nothing.
     GstDeviceProviderFactory* factory = gst_device_provider_factory_find(PIPEWIRE_PROVIDER);
-    if (!factory) GTEST_SKIP() << "PipeWire's GStreamer elements are not installed";
+    ASSERT_NE(factory, nullptr) << "PipeWire's GStreamer elements are not installed";
     gst_object_unref(factory);
     for (const char* deviceClass : {"Audio/Source", "Audio/Sink"}) {
         SCOPED_TRACE(deviceClass);

@@ -262,7 +262,7 @@ TEST_F(GraphRunTest, NothingPilesUpOnTheBusWhileTheGraphPlays) {
 }
 
 TEST_F(GraphRunTest, TheSoundReachesTheRenderDeviceOnARealTimeThread) {
-    if (!test_support::MachineGrantsRealtime()) GTEST_SKIP() << "this machine grants no real-time priority";
+    SKIP_UNLESS_THE_MACHINE_GRANTS_REALTIME();
     ASSERT_NO_FATAL_FAILURE(Connect("tone frequency=1000", "record"));
     GstElement* device = ElementMadeBy(render.get(), "filesink");
     ASSERT_NE(device, nullptr);

@@ -12,8 +12,6 @@
 
 namespace {
 
-using test_support::MachineGrantsRealtime;
-
 struct Scheduling {
     int policy;
     int priority;
@@ -58,7 +56,7 @@ private:
 };
 
 TEST(RealtimeThreadsTest, ARaisedThreadRunsRoundRobinAndWhatItStartsRunsAsAnOrdinaryThread) {
-    if (!MachineGrantsRealtime()) GTEST_SKIP() << "this machine grants no real-time priority";
+    SKIP_UNLESS_THE_MACHINE_GRANTS_REALTIME();
     Scheduling raised{}, started{};
     std::thread carrier([&] {
         ASSERT_TRUE(RaiseThreadToRealtime());
@@ -73,7 +71,7 @@ TEST(RealtimeThreadsTest, ARaisedThreadRunsRoundRobinAndWhatItStartsRunsAsAnOrdi
 }
 
 TEST(RealtimeThreadsTest, OnlyTheThreadsTheStartLeftRunningAreRaised) {
-    if (!MachineGrantsRealtime()) GTEST_SKIP() << "this machine grants no real-time priority";
+    SKIP_UNLESS_THE_MACHINE_GRANTS_REALTIME();
     WaitingThread before;
     std::unique_ptr<WaitingThread> during;
     RaiseThreadsStartedBy([&] {
