@@ -20,8 +20,8 @@ inline bool MachineGrantsRealtime() {
 
 }  // namespace test_support
 
-// Skips the case where the machine gives no real-time priority. CTest knows a skip by this text
-// alone (cmake/machine_skips.cmake).
+// Skips the case where the machine gives no real-time priority: the one thing a case may be
+// skipped for, what the machine cannot give, said in the same words wherever it is.
 #define SKIP_UNLESS_THE_MACHINE_GRANTS_REALTIME() \
     if (!test_support::MachineGrantsRealtime()) GTEST_SKIP() << "this machine grants no real-time priority"
 
