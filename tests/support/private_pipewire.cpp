@@ -48,13 +48,22 @@ std::string BusConfiguration(const std::string& socket) {
            "</busconfig>\n";
 }
 
-// WirePlumber 0.4 reads these after its own; without them it would look for sound cards,
-// cameras and Bluetooth, which a test machine has not, and a desktop's would be taken.
+// Without these WirePlumber would look for sound cards, cameras and Bluetooth, which a test
+// machine has not, and a desktop's would be taken. Each version reads its own and passes over
+// the other's: 0.4 its Lua scripts, 0.5 the profile in its SPA-JSON configuration.
 const char NO_HARDWARE[] =
     "alsa_monitor.enabled = false\n"
     "v4l2_monitor.enabled = false\n"
     "libcamera_monitor.enabled = false\n";
 const char NO_BLUETOOTH[] = "bluez_monitor.enabled = false\n";
+const char NO_HARDWARE_PROFILE[] =
+    "wireplumber.profiles = {\n"
+    "  main = {\n"
+    "    hardware.audio = disabled\n"
+    "    hardware.bluetooth = disabled\n"
+    "    hardware.video-capture = disabled\n"
+    "  }\n"
+    "}\n";
 
 // The script's lines as pactl's arguments: "load-module", the module, its arguments as one.
 std::vector<std::vector<std::string>> LoadCommands(const std::string& script) {
@@ -112,6 +121,7 @@ PrivatePipeWire::~PrivatePipeWire() {
 void PrivatePipeWire::WriteConfiguration() const {
     for (const char* sub : {"/runtime", "/home", "/config", "/config/wireplumber",
                             "/config/wireplumber/main.lua.d", "/config/wireplumber/bluetooth.lua.d",
+                            "/config/wireplumber/wireplumber.conf.d",
                             "/config/pipewire", "/config/pipewire/pipewire-pulse.conf.d", "/state", "/data",
                             "/cache", "/logs"}) {
         mkdir((directory_ + sub).c_str(), 0700);
@@ -122,6 +132,7 @@ void PrivatePipeWire::WriteConfiguration() const {
     WriteFile(directory_ + "/bus.conf", BusConfiguration(directory_ + "/runtime/bus"));
     WriteFile(directory_ + "/config/wireplumber/main.lua.d/51-no-hardware.lua", NO_HARDWARE);
     WriteFile(directory_ + "/config/wireplumber/bluetooth.lua.d/51-no-bluetooth.lua", NO_BLUETOOTH);
+    WriteFile(directory_ + "/config/wireplumber/wireplumber.conf.d/51-no-hardware.conf", NO_HARDWARE_PROFILE);
 }
 
 std::vector<std::string> PrivatePipeWire::Environment() const {
