@@ -66,7 +66,18 @@ bool AskRealtimeKit(pid_t thread, GError** error) {
                            error) != nullptr;
 }
 
+bool RunsAtRealtime(pid_t thread) {
+    int policy = sched_getscheduler(thread) & ~SCHED_RESET_ON_FORK;
+    return policy == SCHED_RR || policy == SCHED_FIFO;
+}
+
+// A thread may be met twice: one that tells of itself as it enters its loop may do so after the
+// scan of the start has found it, as GStreamer 1.26's PulseAudio sink does.
 bool RaiseThread(pid_t thread) {
+    if (RunsAtRealtime(thread)) {
+        GST_DEBUG("thread %d runs at real-time priority already", static_cast<int>(thread));
+        return true;
+    }
     if (SetRoundRobin(thread)) {
         GST_INFO("thread %d runs at real-time priority %d", static_cast<int>(thread), STREAMING_PRIORITY);
         return true;

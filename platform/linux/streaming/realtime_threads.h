@@ -13,5 +13,7 @@ bool RaiseThreadToRealtime();
 
 // Runs start, then raises every thread of the process that it left running and that was not
 // there before: the threads of the sound server's client library, which tell nothing of
-// themselves to the graph, as GStreamer's own streaming threads do.
+// themselves to the graph, as GStreamer's own streaming threads do. GStreamer 1.22's PulseAudio
+// elements tell of none of them; 1.26's sink tells of its own, but only once the sound flows,
+// and the source still of none. A thread raised already is left as it is.
 void RaiseThreadsStartedBy(const std::function<void()>& start);
