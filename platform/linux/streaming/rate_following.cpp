@@ -238,7 +238,7 @@ GstPadProbeReturn FollowRate(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
         double delayMs = AgeMs(device.get(), block) + heldMs;
         double waitingMs = WaitingMs(following->captureQueue.get());
         following->step = following->follower.Step(heldMs, delayMs, MsIn(frames, following->info), waitingMs);
-        GST_LOG_OBJECT(device.get(), "holds %.2f ms, %.2f ms waits, delay %.2f ms, reads at %.6f", heldMs, waitingMs,
+        GST_LOG_OBJECT(device.get(), "holds %.2f ms, %.2f ms waits, delay %.2f ms, reads at %.9f", heldMs, waitingMs,
                        delayMs, following->step);
     }
     size_t leadFrames = reading == Reading::Start ? FramesIn(RENDER_RATE_FOLLOWING.leadMs, following->info) : 0;
