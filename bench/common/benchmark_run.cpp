@@ -2,9 +2,9 @@
 
 #include <gst/gst.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <vector>
@@ -29,7 +29,12 @@ int RunBenchmark(const char* name, const std::function<int()>& measure) {
 
 std::string MakeWorkDirectory(const std::optional<std::string>& keep, const std::string& name) {
     if (keep) {
-        mkdir(keep->c_str(), 0755);
+        // The folder and any it lies in: a recording found missing at the end is a run lost.
+        std::error_code error;
+        std::filesystem::create_directories(*keep, error);
+        if (error || !std::filesystem::is_directory(*keep)) {
+            throw std::runtime_error("cannot make the folder " + *keep + " to keep the recordings in");
+        }
         return *keep;
     }
     std::string pattern = "/tmp/ap-" + name + "-XXXXXX";
