@@ -21,7 +21,7 @@
 #include "scripted_devices.h"
 #include "subprocess.h"
 #include "tone_analysis.h"
-#include "wav_reading.h"
+#include "wav_file.h"
 
 namespace {
 
@@ -210,8 +210,8 @@ TEST_P(RunWithoutServerTest, RunsOnAPrivateServerAndShowsTheSoundPassing) {
 
     EXPECT_TRUE(test_support::IsWholePng(ReadFile(Results() + "/spectrogram.png")));
 
-    test_support::WavSound microphone = test_support::ReadWav(Results() + "/microphone.wav");
-    test_support::WavSound speakers = test_support::ReadWav(Results() + "/speakers.wav");
+    PcmAudio microphone = ReadWav(Results() + "/microphone.wav");
+    PcmAudio speakers = ReadWav(Results() + "/speakers.wav");
     ASSERT_EQ(microphone.rate, RATE);
     ASSERT_EQ(speakers.rate, RATE);
     ASSERT_EQ(microphone.channels, 1);
