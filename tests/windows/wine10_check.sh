@@ -18,11 +18,13 @@ if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
   exit 0
 fi
 
-# The instrument first, on known signals.
-if ! python3 "$here/wine10/tone_test.py" 2>"$(dirname "$exe")/tone-test.log"; then
-  echo "FAIL: the tone reading failed its own test: $(cat "$(dirname "$exe")/tone-test.log")" >&2
-  exit 1
-fi
+# The instruments first, on known signals and known traces.
+for instrument in tone wine_trace; do
+  if ! python3 "$here/wine10/${instrument}_test.py" 2>"$(dirname "$exe")/$instrument-test.log"; then
+    echo "FAIL: the $instrument reading failed its own test: $(cat "$(dirname "$exe")/$instrument-test.log")" >&2
+    exit 1
+  fi
+done
 
 work=$(mktemp -d "$(dirname "$exe")/wine10-check.XXXXXX")
 mkdir "$work/program" "$work/logs"

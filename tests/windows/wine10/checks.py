@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import tone  # noqa: E402
 from console_run import ConsoleRun  # noqa: E402
+from wine_trace import STOP_TRACE, wine_stop_deadlock  # noqa: E402
 from servers import PrivateDisplay, PrivatePulse, make_wine_prefix, stop_process, wait_until  # noqa: E402
 
 CAPTURE_NAME = "Front Mic (IDT High Definition "
@@ -35,6 +36,7 @@ LEVEL_TOLERANCE_DB = 0.5
 PITCH_TOLERANCE_HZ = 0.1
 SETTLE_S = 1.5
 RECORD_S = 2.0
+KEY_END_LIMIT_S = 20
 
 
 def trace(candidate, wanted):
@@ -71,9 +73,18 @@ def expect_text(run, lines, key_pressed=False):
         raise AssertionError(f"the console showed\n{run.text()!r}\ninstead of\n{wanted!r}")
 
 
-def expect_key_ends_run(run):
+class WineStopDeadlock(Exception):
+    """Wine's graph stopped in its own deadlock; the program's end could not be seen."""
+
+
+def expect_key_ends_run(run, log=None):
     run.press_key(KEY)
-    status = run.wait_for_end()
+    try:
+        status = run.wait_for_end(KEY_END_LIMIT_S)
+    except AssertionError:
+        if log and wine_stop_deadlock(log, CAPTURE_NAME):
+            raise WineStopDeadlock(log)
+        raise
     if status != 0:
         raise AssertionError(f"the run ended with status {status}, not 0")
 
@@ -131,12 +142,12 @@ class Checks:
         prompt; the key ends it, with the exact lines of a connected run."""
         pulse = PrivatePulse(self.folder(name))
         feeder = self.feed_tone(pulse)
-        run = self.start(pulse, name)
+        run = self.start(pulse, name, STOP_TRACE)
         try:
             run.wait_for_text(PROMPT)
             run.follow(SETTLE_S)
             yield pulse, run
-            expect_key_ends_run(run)
+            expect_key_ends_run(run, os.path.join(pulse.directory, f"{name}-wine.log"))
             expect_text(run, CONNECTED_RUN, key_pressed=True)
         finally:
             run.stop()
@@ -227,6 +238,28 @@ class Checks:
         self.display.stop()
 
 
+def run_check(check):
+    """One check, run once more when Wine's own stop deadlock kept it from its end; a second
+    deadlock fails it."""
+    title = f"{check.__name__.replace('_', ' ')} under Wine 10"
+    name = check.__doc__.split(":")[0].strip()
+    for attempt in (1, 2):
+        try:
+            print(f"ok: {title}: {check()}", flush=True)
+            return True
+        except WineStopDeadlock as deadlock:
+            # The next attempt starts in a clean folder; this one's logs are kept beside it.
+            folder = os.path.dirname(str(deadlock))
+            os.rename(folder, f"{folder}-deadlocked-{attempt}")
+            print(f"{'again' if attempt == 1 else 'FAIL'}: {title}: Wine's graph deadlocked at its stop, its "
+                  f"capture filter waiting for a block its paused renderer keeps (logs in "
+                  f"{folder}-deadlocked-{attempt})", flush=True)
+        except AssertionError as failure:
+            print(f"FAIL: {title} ({name}): {failure}", flush=True)
+            return False
+    return False
+
+
 def main():
     program, work, chosen = sys.argv[1], sys.argv[2], sys.argv[3:]
     checks = Checks(program, work)
@@ -234,12 +267,7 @@ def main():
     try:
         every = (checks.passthrough, checks.missing_microphone, checks.server_stopped)
         for check in [c for c in every if not chosen or c.__name__ in chosen]:
-            name = check.__doc__.split(":")[0].strip()
-            try:
-                print(f"ok: {check.__name__.replace('_', ' ')} under Wine 10: {check()}", flush=True)
-            except AssertionError as failure:
-                failed += 1
-                print(f"FAIL: {check.__name__.replace('_', ' ')} under Wine 10 ({name}): {failure}", flush=True)
+            failed += not run_check(check)
     finally:
         checks.stop()
     return 1 if failed else 0
