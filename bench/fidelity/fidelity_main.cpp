@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "benchmark_run.h"
+#include "busy_speakers.h"
 #include "fidelity_options.h"
 #include "fidelity_table.h"
 #include "hand_made_links.h"
@@ -71,11 +72,19 @@ RateResults MeasureAtRate(const FidelityOptions& options, int rate, const std::s
     setup.trackPath = work + "/tones-" + std::to_string(rate) + ".wav";
     WriteWav(setup.trackPath, PcmAudio{rate, 1, MakeToneTrack(setup.track)});
 
+    // Throughout, so that the floor's server time, which the tools' shares are counted over,
+    // has it too.
+    std::unique_ptr<CommandChain> busy;
+    if (options.speakersBusy) {
+        busy = SpeakersKeptBusy(work, rate);
+        busy->Start();
+    }
     RateResults results;
     results.rate = rate;
     results.floor = MeasureFloor(setup);
     CommandChain ours("audio-passthrough (ours)", {{options.program}}, work + "/audio-passthrough.log", true);
-    results.ours = MeasureSteady(ours, setup);
+    for (int run = 0; run < options.runs; ++run) results.runs.push_back(MeasureSteady(ours, setup));
+    results.ours = results.runs.front();
     std::unique_ptr<MeasuredTool> pacat = PacatPair(*server, work);
     if (options.peers) {
         results.peers.push_back(MeasureSteady(*pacat, setup));
@@ -86,6 +95,7 @@ RateResults MeasureAtRate(const FidelityOptions& options, int rate, const std::s
         results.starts.push_back(MeasureStarts(ours, setup, options.starts));
         if (options.peers) results.starts.push_back(MeasureStarts(*pacat, setup, options.starts));
     }
+    if (busy) busy->Stop();
     return results;
 }
 
@@ -96,6 +106,10 @@ void PrintRate(const RateResults& results, double toneSeconds) {
     PrintToneTable(std::cout, results);
     std::cout << "\nProcessor time:\n\n";
     PrintProcessorTable(std::cout, results);
+    if (results.runs.size() > 1) {
+        std::cout << "\nThe program's " << results.runs.size() << " runs of the tones, each a new start:\n\n";
+        PrintRunsTable(std::cout, results);
+    }
     if (!results.starts.empty()) {
         std::cout << "\nStarts with a steady tone of the first frequency already in the microphone:\n\n";
         PrintStartsTable(std::cout, results);
@@ -108,9 +122,11 @@ void PrintRate(const RateResults& results, double toneSeconds) {
 int RunBench(const FidelityOptions& options) {
     std::string work = MakeWorkDirectory(options.keepDirectory, "fidelity");
     std::cout << "Fidelity benchmark, " << RunFacts() << "\n"
-              << (options.pipeWire ? "a private PipeWire with WirePlumber and pipewire-pulse, recorded inside its graph\n\n"
+              << (options.pipeWire ? "a private PipeWire with WirePlumber and pipewire-pulse, recorded inside its graph\n"
                                    : "private PulseAudio servers, each with its devices at one rate; the speakers' monitor "
-                                     "taken by " + TakingName(options.taking) + "\n\n");
+                                     "taken by " + TakingName(options.taking) + "\n")
+              << (options.speakersBusy ? "another client playing silence into the speakers throughout\n\n"
+                                       : "nothing else on the speakers\n\n");
     bool held = true;
     for (int rate : options.rates) {
         RateResults results = MeasureAtRate(options, rate, work);

@@ -6,12 +6,15 @@
 #include "server_option.h"
 
 const char kFidelityUsage[] =
-    "usage: fidelity-bench --program PATH [--seconds S] [--rates R,...] [--starts N] [--keep DIR] [--no-peers]\n"
-    "                      [--server pulseaudio|pipewire] [--taking WAY]\n"
+    "usage: fidelity-bench --program PATH [--seconds S] [--rates R,...] [--starts N] [--runs N] [--speakers-busy]\n"
+    "                      [--keep DIR] [--no-peers] [--server pulseaudio|pipewire] [--taking WAY]\n"
     "  --program PATH  the built audio-passthrough to measure\n"
     "  --seconds S     how long each tone plays (default 5; the pitch is read from 2 s after the start)\n"
     "  --rates R,...   the devices' rates, one server each (default 48000,44100)\n"
     "  --starts N      starts with a tone already in the microphone (default 20)\n"
+    "  --runs N        the program's runs of the tones, each a new start (default 1); each tone's least\n"
+    "                  median and least window over them are given\n"
+    "  --speakers-busy another client plays silence into the speakers throughout, as on a desktop\n"
     "  --keep DIR      keep the recordings and logs in DIR\n"
     "  --no-peers      measure the program alone (quick runs while tuning)\n"
     "  --server NAME   pulseaudio (default) or pipewire, whose graph runs at 48000 Hz and resamples\n"
@@ -41,6 +44,10 @@ std::optional<FidelityOptions> ParseFidelityOptions(int argc, char** argv, std::
         std::string word = argv[i];
         if (word == "--no-peers") {
             options.peers = false;
+            continue;
+        }
+        if (word == "--speakers-busy") {
+            options.speakersBusy = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -73,6 +80,12 @@ std::optional<FidelityOptions> ParseFidelityOptions(int argc, char** argv, std::
             options.starts = static_cast<int>(std::strtol(value.c_str(), &end, 10));
             if (*end || options.starts < 0) {
                 *error = "--starts needs a whole number";
+                return std::nullopt;
+            }
+        } else if (word == "--runs") {
+            options.runs = static_cast<int>(std::strtol(value.c_str(), &end, 10));
+            if (*end || options.runs < 1) {
+                *error = "--runs needs a whole number of at least 1";
                 return std::nullopt;
             }
         } else if (word == "--server") {

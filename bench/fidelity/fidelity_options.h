@@ -12,6 +12,8 @@ struct FidelityOptions {
     double toneSeconds = 5;
     std::vector<int> rates{48000, 44100};
     int starts = 20;
+    int runs = 1;  // the program's runs of the tones, each a new start
+    bool speakersBusy = false;  // another client plays silence into the speakers throughout
     std::optional<std::string> keepDirectory;  // where recordings and logs stay
     bool peers = true;
     MonitorTaking taking = MonitorTaking::TwoSource;  // how the speakers' monitor is recorded

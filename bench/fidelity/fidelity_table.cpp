@@ -9,6 +9,7 @@ namespace {
 
 constexpr double kMs = 1000;
 constexpr double kLeastSinadDb = 85;
+constexpr double kLeastMedianSinadDb = 88;
 constexpr double kLargestLevelDb = 0.1;
 constexpr double kLargestPitchPpm = 20;
 constexpr double kProcessorOverPacat = 1.5;
@@ -52,6 +53,54 @@ void PrintProcessorRow(std::ostream& out, const SteadyFigures& figures, const Ra
 
 void PrintTarget(std::ostream& out, const std::string& target, const std::string& measured, bool met) {
     out << "- " << target << ": " << measured << " - " << (met ? "met" : "NOT met") << "\n";
+}
+
+// One tone over the program's runs: the least median, the medians' median and the least window,
+// of the runs that carried it.
+struct ToneOverRuns {
+    double hz = 0;
+    size_t carried = 0;
+    std::optional<double> leastMedian, medianOfMedians, leastWindow;
+};
+
+std::vector<ToneOverRuns> OverRuns(const RateResults& results) {
+    std::vector<ToneOverRuns> tones;
+    for (size_t i = 0; i < results.ours.tones.size(); ++i) {
+        ToneOverRuns tone;
+        tone.hz = results.ours.tones[i].hz;
+        std::vector<double> medians, leasts;
+        for (const SteadyFigures& run : results.runs) {
+            if (i >= run.tones.size() || !run.tones[i].sinadDb) continue;
+            medians.push_back(run.tones[i].sinadDb->median);
+            leasts.push_back(run.tones[i].sinadDb->min);
+        }
+        tone.carried = medians.size();
+        if (std::optional<Spread> spread = SpreadOf(medians)) {
+            tone.leastMedian = spread->min;
+            tone.medianOfMedians = spread->median;
+            tone.leastWindow = *std::min_element(leasts.begin(), leasts.end());
+        }
+        tones.push_back(tone);
+    }
+    return tones;
+}
+
+std::string Db(const std::optional<double>& db) { return db ? Fixed(*db, 1) : "-"; }
+
+void PrintRunsTargets(std::ostream& out, const RateResults& results) {
+    std::optional<double> leastMedian, leastWindow;
+    bool everyRun = true;
+    for (const ToneOverRuns& tone : OverRuns(results)) {
+        everyRun = everyRun && tone.carried == results.runs.size();
+        if (!tone.leastMedian) continue;
+        leastMedian = std::min(leastMedian.value_or(*tone.leastMedian), *tone.leastMedian);
+        leastWindow = std::min(leastWindow.value_or(*tone.leastWindow), *tone.leastWindow);
+    }
+    std::string runs = " over " + std::to_string(results.runs.size()) + " runs";
+    PrintTarget(out, "every tone's median SINAD at least 88 dB in every run", "least " + Db(leastMedian) + " dB" + runs,
+                everyRun && leastMedian && *leastMedian >= kLeastMedianSinadDb);
+    PrintTarget(out, "no window under 85 dB in any run", "least " + Db(leastWindow) + " dB" + runs,
+                everyRun && leastWindow && *leastWindow >= kLeastSinadDb);
 }
 
 }  // namespace
@@ -98,6 +147,14 @@ void PrintStartsTable(std::ostream& out, const RateResults& results) {
     }
 }
 
+void PrintRunsTable(std::ostream& out, const RateResults& results) {
+    out << "| tone | runs that carried it | least median dB | median of the medians dB | least window dB |\n"
+        << "|---|---:|---:|---:|---:|\n";
+    for (const ToneOverRuns& tone : OverRuns(results))
+        out << "| " << Hz(tone.hz) << " | " << tone.carried << " of " << results.runs.size() << " | "
+            << Db(tone.leastMedian) << " | " << Db(tone.medianOfMedians) << " | " << Db(tone.leastWindow) << " |\n";
+}
+
 void PrintTargets(std::ostream& out, const RateResults& results) {
     const SteadyFigures& ours = results.ours;
     out << "Targets for " << ours.name << " at " << results.rate << " Hz:\n";
@@ -123,6 +180,7 @@ void PrintTargets(std::ostream& out, const RateResults& results) {
     PrintTarget(out, "pitch within 20 ppm from 2 s after the start",
                 largestPitch ? "at most " + Fixed(*largestPitch, 1) + " ppm off" : "not measured (short run)",
                 everyTone && largestPitch && *largestPitch <= kLargestPitchPpm);
+    if (results.runs.size() > 1) PrintRunsTargets(out, results);
     if (!results.starts.empty()) {
         const StartsFigures& starts = results.starts.front();
         size_t spoilt = 0, silent = 0, early = 0;

@@ -12,6 +12,7 @@ struct RateResults {
     int rate = 0;
     SteadyFigures floor;
     SteadyFigures ours;
+    std::vector<SteadyFigures> runs;  // the program's runs of the tones, each a new start: ours first
     std::vector<SteadyFigures> peers;
     std::optional<size_t> pacatPair;  // the peer whose processor time ours is held to
     std::vector<StartsFigures> starts;  // ours first
@@ -25,6 +26,10 @@ void PrintToneTable(std::ostream& out, const RateResults& results);
 void PrintProcessorTable(std::ostream& out, const RateResults& results);
 
 void PrintStartsTable(std::ostream& out, const RateResults& results);
+
+// Over the program's runs: each tone's least median, the median of the medians, and the least
+// window.
+void PrintRunsTable(std::ostream& out, const RateResults& results);
 
 void PrintTargets(std::ostream& out, const RateResults& results);
 

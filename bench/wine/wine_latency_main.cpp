@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "benchmark_run.h"
+#include "busy_speakers.h"
 #include "click_track.h"
 #include "interruption.h"
 #include "latency_stats.h"
@@ -74,16 +75,6 @@ void PrintRow(std::ostream& out, const std::string& name, const StartFigures& st
         << (start.endedEarly ? " (ended early)" : "") << " |\n";
 }
 
-// Another client plays silence into the speakers for the whole run, as a desktop has one.
-std::unique_ptr<CommandChain> SpeakersKeptBusy(const std::string& work) {
-    return std::make_unique<CommandChain>(
-        "silence on the speakers",
-        std::vector<std::vector<std::string>>{
-            {"pacat", "--playback", "--device=speakers", "--format=s16le", "--rate=44100", "--channels=2",
-             "/dev/zero"}},
-        work + "/busy-speakers.log", false);
-}
-
 int RunBench(const WineLatencyOptions& options) {
     std::string work = MakeWorkDirectory(options.keepDirectory, "wine-latency");
     // Wine's first boot of a prefix takes seconds; it is done before any start is measured.
@@ -113,7 +104,7 @@ int RunBench(const WineLatencyOptions& options) {
 
     std::unique_ptr<CommandChain> busy;
     if (options.speakersBusy) {
-        busy = SpeakersKeptBusy(work);
+        busy = SpeakersKeptBusy(work, 44100);
         busy->Start();
         PauseFor(1);
     }
