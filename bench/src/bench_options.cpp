@@ -6,7 +6,7 @@
 
 const char kBenchUsage[] =
     "usage: latency-bench --program PATH [--seconds S] [--seed N] [--keep DIR] [--no-peers] [--server NAME]\n"
-    "                     [--taking WAY]\n"
+    "                     [--taking WAY] [--speakers-busy]\n"
     "  --program PATH  the built audio-passthrough to measure\n"
     "  --seconds S     how long clicks play for each tool (default 60; at least 20 clicks need 7)\n"
     "  --seed N        seed of the irregular click times (default 5)\n"
@@ -14,7 +14,8 @@ const char kBenchUsage[] =
     "  --no-peers      measure the program alone (quick runs while tuning)\n"
     "  --server NAME   pulseaudio (default) or pipewire\n"
     "  --taking WAY    how the speakers' monitor is recorded on PulseAudio: own (default), parecord-20,\n"
-    "                  parecord, pulsesrc\n";
+    "                  parecord, pulsesrc\n"
+    "  --speakers-busy another client plays silence into the speakers throughout, as on a desktop\n";
 
 std::optional<BenchOptions> ParseBenchOptions(int argc, char** argv, std::string* error) {
     BenchOptions options;
@@ -22,6 +23,10 @@ std::optional<BenchOptions> ParseBenchOptions(int argc, char** argv, std::string
         std::string word = argv[i];
         if (word == "--no-peers") {
             options.peers = false;
+            continue;
+        }
+        if (word == "--speakers-busy") {
+            options.speakersBusy = true;
             continue;
         }
         if (i + 1 >= argc) {

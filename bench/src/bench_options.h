@@ -14,6 +14,7 @@ struct BenchOptions {
     bool peers = true;            // off: the program alone, for quick tuning runs
     MonitorTaking taking = MonitorTaking::TwoSource;  // how the speakers' monitor is recorded
     bool pipeWire = false;        // a private PipeWire, recorded inside its graph, in place of PulseAudio
+    bool speakersBusy = false;    // another client plays silence into the speakers throughout
 };
 
 // Returns no options, with a message in error, when the line is not understood.

@@ -9,6 +9,7 @@
 
 #include "bench_options.h"
 #include "benchmark_run.h"
+#include "busy_speakers.h"
 #include "click_track.h"
 #include "hand_made_links.h"
 #include "interruption.h"
@@ -82,13 +83,21 @@ int RunBench(const BenchOptions& options) {
     setup.clicksPlayed = track.clickStarts.size();
     WriteWav(setup.trackPath, PcmAudio{setup.shape.rate, 1, track.samples});
 
+    std::unique_ptr<CommandChain> busy;
+    if (options.speakersBusy) {
+        busy = SpeakersKeptBusy(work, setup.shape.rate);
+        busy->Start();
+    }
     std::cout << "Latency benchmark, " << RunFacts() << "\n"
               << setup.clicksPlayed << " clicks at irregular times over " << options.clicksSeconds
               << " s for each tool; "
               << (options.pipeWire ? "private PipeWire, recorded inside its graph, "
                                    : "private PulseAudio server, the speakers' monitor taken by " +
                                          TakingName(options.taking) + ", ")
-              << setup.shape.rate << " Hz\n\n";
+              << setup.shape.rate << " Hz; "
+              << (options.speakersBusy ? "another client playing silence into the speakers throughout"
+                                       : "nothing else on the speakers")
+              << "\n\n";
 
     BenchResults results;
     results.methodError = MeasureSameSourceTwice(setup);
@@ -102,6 +111,7 @@ int RunBench(const BenchOptions& options) {
         results.pacatPair = pacat;
     }
 
+    if (busy) busy->Stop();
     PrintTable(std::cout, results);
     std::cout << "\n";
     PrintTargets(std::cout, results, options.clicksSeconds);
