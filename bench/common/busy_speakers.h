@@ -7,5 +7,6 @@
 
 #include "measured_tools.h"
 
-// pacat playing silence into the speakers at the rate given, its messages in the work folder.
+// pacat playing silence into the speakers at the rate given, started, its messages in the work
+// folder; Stop ends it, and so does its end of life.
 std::unique_ptr<CommandChain> SpeakersKeptBusy(const std::string& work, int rate);

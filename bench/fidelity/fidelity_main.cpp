@@ -75,10 +75,7 @@ RateResults MeasureAtRate(const FidelityOptions& options, int rate, const std::s
     // Throughout, so that the floor's server time, which the tools' shares are counted over,
     // has it too.
     std::unique_ptr<CommandChain> busy;
-    if (options.speakersBusy) {
-        busy = SpeakersKeptBusy(work, rate);
-        busy->Start();
-    }
+    if (options.speakersBusy) busy = SpeakersKeptBusy(work, rate);
     RateResults results;
     results.rate = rate;
     results.floor = MeasureFloor(setup);

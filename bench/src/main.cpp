@@ -84,10 +84,7 @@ int RunBench(const BenchOptions& options) {
     WriteWav(setup.trackPath, PcmAudio{setup.shape.rate, 1, track.samples});
 
     std::unique_ptr<CommandChain> busy;
-    if (options.speakersBusy) {
-        busy = SpeakersKeptBusy(work, setup.shape.rate);
-        busy->Start();
-    }
+    if (options.speakersBusy) busy = SpeakersKeptBusy(work, setup.shape.rate);
     std::cout << "Latency benchmark, " << RunFacts() << "\n"
               << setup.clicksPlayed << " clicks at irregular times over " << options.clicksSeconds
               << " s for each tool; "

@@ -104,8 +104,7 @@ int RunBench(const WineLatencyOptions& options) {
 
     std::unique_ptr<CommandChain> busy;
     if (options.speakersBusy) {
-        busy = SpeakersKeptBusy(work, 44100);
-        busy->Start();
+        busy = SpeakersKeptBusy(work, setup.shape.rate);
         PauseFor(1);
     }
     std::cout << "Wine latency benchmark, " << RunFacts() << "\n"

@@ -24,4 +24,3 @@ inline bool MachineGrantsRealtime() {
 // skipped for, what the machine cannot give, said in the same words wherever it is.
 #define SKIP_UNLESS_THE_MACHINE_GRANTS_REALTIME() \
     if (!test_support::MachineGrantsRealtime()) GTEST_SKIP() << "this machine grants no real-time priority"
-

@@ -1,5 +1,6 @@
 """The deadlock reading, on traces of Wine 10's own stops: one that deadlocked, one that
-stopped, and one whose capture thread was waiting for sound, not for a block."""
+stopped, one whose capture thread was waiting for sound, not for a block, one that never
+stopped, and none at all."""
 
 import os
 import sys
