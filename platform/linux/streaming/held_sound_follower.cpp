@@ -20,6 +20,7 @@ HeldSoundFollower::HeldSoundFollower(const RateFollowingSettings& settings) : se
 void HeldSoundFollower::Restart() {
     sinceStartMs_ = 0;
     smoothedMs_ = 0;
+    proportionalOverMs_ = 0;
     smoothedAgeMs_ = 0;
     readings_ = 0;
     settled_ = false;
@@ -29,6 +30,11 @@ void HeldSoundFollower::Restart() {
     startCutDue_ = false;
     serverLeadMs_.reset();
     raisedMs_ = cleanMs_ = loweringMs_ = 0;
+    ownMs_ = 0;
+    inHandLine_.Clear();
+    for (DriftLine& third : thirdLines_) third.Clear();
+    ratioFitted_ = false;
+    reachingStep_.reset();
     step_ = 1 + learnedChange_;
 }
 
@@ -38,6 +44,10 @@ void HeldSoundFollower::Restart() {
 // delay reads its sound by its stamps).
 double HeldSoundFollower::OverMs() const {
     return smoothedMs_ - (ageTrendMs_ + AgeLagMs() - settledAgeMs_) - settledMs_ - raisedMs_;
+}
+
+double HeldSoundFollower::BeyondBandMs(double overMs) const {
+    return std::copysign(std::max(0.0, std::fabs(overMs) - settings_.steadyBandMs), overMs);
 }
 
 // A trend smoothed over ageTrendMs falls that long behind a wait that drifts at a steady pace
@@ -89,6 +99,55 @@ void HeldSoundFollower::TakeStampJump(double delayMs) {
     GST_DEBUG("the capture device's stamps moved by %.2f ms", -jumpMs);
 }
 
+// The devices' ratio may be hundreds of ppm from one, and what the device holds swings and
+// wanders too much to tell it within seconds: across the start the line the sound in hand drifts
+// along, had the rate stayed where it was, is fitted, and at its end its slope is the ratio.
+void HeldSoundFollower::FollowStartDrift(double inHandMs, double sinceMs) {
+    if (ratioFitted_) return;
+    if (sinceStartMs_ < settings_.learningMs) {
+        ownMs_ += sinceMs * (step_ - 1);
+        double share = (sinceStartMs_ - settings_.settleAfterMs) / (settings_.learningMs - settings_.settleAfterMs);
+        size_t third = std::min(thirdLines_.size() - 1, static_cast<size_t>(share * thirdLines_.size()));
+        inHandLine_.Add(sinceStartMs_, inHandMs + ownMs_);
+        thirdLines_[third].Add(sinceStartMs_, inHandMs + ownMs_);
+        return;
+    }
+    ratioFitted_ = true;
+    std::optional<double> ratio = StartRatio();
+    if (!ratio) return;
+    if (std::fabs(*ratio - learnedChange_) <= settings_.leastFitChange) return;
+    learnedChange_ = std::clamp(*ratio, -settings_.mostChange, settings_.mostChange);
+    reachingStep_ = 1 + learnedChange_;
+    GST_INFO("the devices' ratio, from the start's drift: %.1f ppm", learnedChange_ * 1e6);
+}
+
+// The line's slope where each third of it drifts as the whole does. A step in the sound in hand
+// (a block let go, or the device skipping ahead) tilts the line, and the third it falls in far
+// more; the devices' own pace may change too, as a sound server's that mixes another client
+// does. Then the middle of the thirds' slopes, which a single step cannot move.
+std::optional<double> HeldSoundFollower::StartRatio() const {
+    std::optional<double> ratio = inHandLine_.Slope(settings_.leastFitMs);
+    if (!ratio) return std::nullopt;
+    std::array<double, 3> slopes{};
+    bool agree = true;
+    for (size_t third = 0; third < thirdLines_.size(); ++third) {
+        std::optional<double> slope = thirdLines_[third].Slope(settings_.leastFitMs / thirdLines_.size());
+        if (!slope) return std::nullopt;
+        slopes[third] = *slope;
+        agree = agree && std::fabs(*slope - *ratio) <= settings_.fitAgreement;
+    }
+    if (agree) return ratio;
+    std::sort(slopes.begin(), slopes.end());
+    GST_INFO("the start's drift, %.1f ppm, was not steady: its thirds drifted by %.1f, %.1f and %.1f ppm",
+             *ratio * 1e6, slopes[0] * 1e6, slopes[1] * 1e6, slopes[2] * 1e6);
+    return slopes[1];
+}
+
+
+// While the device starts, and on to the ratio its start gave: the rate moves faster then, and
+// takes what is held far from where it settled back faster.
+bool HeldSoundFollower::Starting() const { return sinceStartMs_ < settings_.learningMs || reachingStep_; }
+
 double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs, double waitingMs) {
     sinceStartMs_ += sinceMs;
     if (sinceStartMs_ <= settings_.startMs) return step_;
@@ -121,20 +180,32 @@ double HeldSoundFollower::Step(double heldMs, double delayMs, double sinceMs, do
     ageTrendMs_ += trendStepMs;
     ageDriftPerMs_ += std::min(1.0, sinceMs / settings_.ageDriftMs) * (trendStepMs / sinceMs - ageDriftPerMs_);
     double overMs = OverMs();
-    double beyondMs = std::copysign(std::max(0.0, std::fabs(overMs) - settings_.steadyBandMs), overMs);
+    FollowStartDrift(heldMs + waitingMs, sinceMs);
+    // Once started, a pace that high tones do not hear: the change beyond the band is as much
+    // gentler, or the loop would ask for changes faster than its pace and swing past.
+    double outsideChangePerMs = Starting() ? settings_.outsideChangePerMs : settings_.steadyOutsideChangePerMs;
     double learned = learnedChange_ + (LearningPerMsSecond(settings_.changePerMs) * overMs +
-                                       LearningPerMsSecond(settings_.outsideChangePerMs) * beyondMs) *
+                                       LearningPerMsSecond(outsideChangePerMs) * BeyondBandMs(overMs)) *
                                           sinceMs / 1000;
+    // The proportional change follows what is over more slowly than the readings do: it moves
+    // the rate at once, and what is held wanders by a millisecond over seconds.
+    proportionalOverMs_ += std::min(1.0, sinceMs / settings_.proportionalSmoothingMs) * (overMs - proportionalOverMs_);
     double easing = LowerDelay(sinceMs);
-    double change = settings_.changePerMs * overMs + settings_.outsideChangePerMs * beyondMs + learned + easing;
+    double change = settings_.changePerMs * proportionalOverMs_ +
+                    outsideChangePerMs * BeyondBandMs(proportionalOverMs_) + learned + easing;
     // The rate moves only so fast: a change of pace within a few milliseconds bends the sound's
     // phase, which high tones hear first.
     double wanted = 1 + std::clamp(change, -settings_.mostChange, settings_.mostChange);
-    double mostMove = settings_.mostChangePerSecond * sinceMs / 1000;
-    // While the change is held back, by its bound or its pace, the ratio is not learned further,
-    // or it would overshoot.
-    if (std::fabs(change) <= settings_.mostChange && std::fabs(wanted - step_) <= mostMove) learnedChange_ = learned;
+    double mostMove = (Starting() ? settings_.mostChangePerSecond : settings_.steadyChangePerSecond) * sinceMs / 1000;
+    // On the way to the ratio the start gave, the rate goes there alone: what the device holds
+    // over or under where it settled is made up after, at the steady pace.
+    if (reachingStep_) wanted = *reachingStep_;
+    // While the change is held back, by its bound or its pace, the ratio is not learned further
+    // that way, or it would overshoot; learning the other way takes it back.
+    bool heldBack = std::fabs(change) > settings_.mostChange || std::fabs(wanted - step_) > mostMove;
+    if (!heldBack || (learned - learnedChange_) * (wanted - step_) < 0) learnedChange_ = learned;
     step_ += std::clamp(wanted - step_, -mostMove, mostMove);
+    if (reachingStep_ && step_ == *reachingStep_) reachingStep_.reset();
     return step_;
 }
 
@@ -161,8 +232,9 @@ double HeldSoundFollower::LeastHeldMs() const {
 }
 
 // The smoothed reading loses what went, or it would go on easing the rate for it. The start
-// leaves out its excess once.
+// leaves out its excess once, before the readings settle: what is over counts from there.
 void HeldSoundFollower::Cut(double cutMs) {
     smoothedMs_ -= cutMs;
+    if (settled_) proportionalOverMs_ -= cutMs;
     startCutDue_ = false;
 }

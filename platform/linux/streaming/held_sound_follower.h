@@ -2,11 +2,14 @@
 // its sound is read: a proportional and integral control of the smoothed delay, the sound in
 // hand (what the device holds and what waits for it) taking over across seconds, so that the
 // rate settles at the two devices' own ratio and moves only slowly, instead of swinging with
-// each early or late block.
+// each early or late block. While the device starts, the ratio is read from the line the sound in
+// hand drifts along; after that the rate moves at a pace that high tones do not hear.
 #pragma once
 
+#include <array>
 #include <optional>
 
+#include "streaming/drift_line.h"
 #include "streaming/streaming_settings.h"
 
 class HeldSoundFollower {
@@ -47,12 +50,20 @@ private:
     // The pace at which the delay is eased down now, as a change of rate.
     double LowerDelay(double sinceMs);
     double AgeLagMs() const;
+    // How far overMs is beyond the steady band, signed as it is.
+    double BeyondBandMs(double overMs) const;
     void TakeStampJump(double delayMs);
     double OverMs() const;
+    // Where the sound in hand drifts while the device starts, and the ratio that drift gives.
+    void FollowStartDrift(double inHandMs, double sinceMs);
+    std::optional<double> StartRatio() const;
+    bool Starting() const;
 
     const RateFollowingSettings& settings_;
     double sinceStartMs_ = 0;
     double smoothedMs_ = 0;
+    // What is over where the delay settled, smoothed again for the proportional change.
+    double proportionalOverMs_ = 0;
     // Readings smoothed since the start, so that the first are averaged and not taken alone.
     double readings_ = 0;
     // What the device should hold: what the smoothed readings say once the start is over.
@@ -74,6 +85,15 @@ private:
     double ageDriftPerMs_ = 0;
     // The ratio learned: the integral part of the change.
     double learnedChange_ = 0;
+    // While the device starts: the sound in hand as it would have been had the rate not moved, and
+    // the line it drifts along, and that of each third of the start. At the start's end the line's
+    // slope is the devices' ratio (the middle third's where the thirds disagree), and where it is
+    // far from what the loop learned the rate goes there at the start's pace.
+    double ownMs_ = 0;
+    DriftLine inHandLine_;
+    std::array<DriftLine, 3> thirdLines_;
+    bool ratioFitted_ = false;
+    std::optional<double> reachingStep_;
     double step_ = 1;
     double lastHeldMs_ = 0;
     double lastDelayMs_ = 0;

@@ -87,7 +87,15 @@ void ApplyCaptureQueueSettings(GstElement* queue) {
 // run apart from its sound; the pace at which they do, followed over 60 s, makes up the lag of
 // those 10 s behind it; a jump of over 1 ms from one block to the next is the stamps'. Within
 // 3 ms, 5e-6 a millisecond, so that a wander of what is held moves the pitch by under 20 ppm;
-// beyond, 1e-4 a millisecond more. At most 0.2 %, and no faster than 20 ppm a second. More than
+// beyond, 1e-4 a millisecond more, each taken from what is over smoothed again over 5 s, for its
+// wander over seconds would move the pitch by as many ppm a second. At most 0.2 %, and no faster
+// than 20 ppm a second for the first 30 s, while the devices' ratio is learned: across them the
+// sound in hand drifts along a line by the ratio (had the rate not moved), and where that is over
+// 50 ppm from what the loop learned it is the ratio, and the rate goes there at the same pace.
+// Where a third of the start's line drifts over 150 ppm from the whole (a block let go tilts the
+// line, and the third it falls in far more), the middle of the thirds' drifts is the ratio. After
+// that 1 ppm a second, which bends a 17 kHz tone in a 50 ms stretch 100 dB under it, and 3e-5 a
+// millisecond beyond the band, so that the loop asks for no faster change than that. More than
 // 20 ms over is cut out. A device that runs short skips ahead: the delay is raised 2.5 ms, and
-// eased down again 0.1 ms a second after 30 s without.
-const RateFollowingSettings RENDER_RATE_FOLLOWING = {5, 5, 5, 25, 50, 1000, 1, 10000, 60000, 3, 5e-6, 1e-4, 2e-3, 2e-5, 20, 15, 1000, 2.5, 30000, 0.1};
+// eased down again 0.01 ms a second (10 ppm, within the slow pace) after 30 s without.
+const RateFollowingSettings RENDER_RATE_FOLLOWING = {5, 5, 5, 25, 50, 1000, 1, 10000, 60000, 3, 5e-6, 1e-4, 2e-3, 5000, 2e-5, 30000, 10000, 5e-5, 1.5e-4, 1e-6, 3e-5, 20, 15, 1000, 2.5, 30000, 0.01};

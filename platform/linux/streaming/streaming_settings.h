@@ -28,7 +28,14 @@ struct RateFollowingSettings {
     double changePerMs;        // within the band: change of rate for each millisecond over or under
     double outsideChangePerMs; // beyond it: the change added for each millisecond further
     double mostChange;         // the largest change of rate
-    double mostChangePerSecond; // how fast the rate may move
+    double proportionalSmoothingMs; // the change for what is over follows it smoothed again over this
+    double mostChangePerSecond; // how fast the rate may move while the device starts
+    double learningMs;         // ... that is, for this long, while it learns the devices' ratio
+    double leastFitMs;         // ... from the drift of the sound in hand over at least this
+    double leastFitChange;     // ... where that is this far from what the loop learned
+    double fitAgreement;       // ... and each third of the start drifts within this of it
+    double steadyChangePerSecond; // how fast it may move after that
+    double steadyOutsideChangePerMs; // ... and the change beyond the band then
     double cutAboveMs;         // held over where it settled by more than this, the excess is cut out
     double leadMs;             // silence put ahead of the first sound when the device starts
     double settleAfterMs;      // readings only averaged this long; what they say then is held

@@ -210,25 +210,77 @@ TEST(HeldSoundFollowerTest, AStepInWhatIsHeldIsTakenOutWithoutHunting) {
 }
 
 // However far the delay is away, the rate changes by no more than its bound, and gets there no
-// faster than its pace: no step in it, from block to block.
+// faster than its pace: no step in it, from block to block; once the start is over and the rate
+// has gone to the ratio it gave, no faster than the steady pace.
 TEST(HeldSoundFollowerTest, TheChangeIsBoundedInSizeAndPace) {
     for (double awayMs : {40.0, -40.0}) {
         HeldSoundFollower follower = SettledAt(START_HELD_MS);
-        double step = 1, fastest = 0;
-        for (int block = 0; block < 200 * BLOCKS_A_SECOND; ++block) {
+        double step = 1, fastest = 0, fastestLater = 0;
+        for (int block = 0; block < 2400 * BLOCKS_A_SECOND; ++block) {
             double next = follower.Step(START_HELD_MS + awayMs, START_DELAY_MS + awayMs, BLOCK_MS);
-            fastest = std::max(fastest, std::fabs(next - step) * BLOCKS_A_SECOND);
+            double pace = std::fabs(next - step) * BLOCKS_A_SECOND;
+            fastest = std::max(fastest, pace);
+            if (block >= 200 * BLOCKS_A_SECOND) fastestLater = std::max(fastestLater, pace);
             step = next;
         }
         EXPECT_NEAR(std::fabs(step - 1), SETTINGS.mostChange, 1e-12) << "away " << awayMs;
         EXPECT_LE(fastest, SETTINGS.mostChangePerSecond * (1 + 1e-9)) << "away " << awayMs;
+        EXPECT_LE(fastestLater, SETTINGS.steadyChangePerSecond * (1 + 1e-6)) << "away " << awayMs;
+    }
+}
+
+// Devices hundreds of ppm apart, as two sound cards may be: what the device holds drifts along
+// a line by their ratio while the start lasts, and the rate goes to it then; after that the rate
+// moves slowly, through the swing and wander of the readings and while it makes up what the
+// start left over or under. A 50 ms stretch of a 17 kHz tone then bends by a tenth of a
+// nanosecond from its line: 100 dB under the tone. Before, a rate kept at the steady band's edge
+// chased the wander at 20 ppm a second (74 dB).
+TEST(HeldSoundFollowerTest, DevicesFarApartAreFollowedSlowlyOnceTheStartIsOver) {
+    const double overMs = SETTINGS.learningMs + SETTINGS.mostChange / SETTINGS.mostChangePerSecond * 1000;
+    for (double offset : {2e-4, -2e-4, 1e-4, -1e-4}) {
+        HeldSoundFollower follower(SETTINGS);
+        DeviceLoop loop(offset, START_HELD_MS);
+        std::vector<double> steps;
+        double fastest = 0, worstLater = 0, mostHeldAway = 0;
+        for (int block = 0; block < 600 * BLOCKS_A_SECOND; ++block) {
+            steps.push_back(loop.Block(follower));
+            mostHeldAway = std::max(mostHeldAway, std::fabs(loop.HeldMs() - START_HELD_MS));
+            if (block * BLOCK_MS < overMs) continue;
+            fastest = std::max(fastest, std::fabs(steps.back() - steps[steps.size() - 1 - BLOCKS_A_SECOND]) * 1e6);
+            if (block >= 300 * BLOCKS_A_SECOND) worstLater = std::max(worstLater, PartsPerMillion(steps.back(), offset));
+        }
+        EXPECT_LE(fastest, SETTINGS.steadyChangePerSecond * 1e6 * (1 + 1e-6)) << "ppm a second, offset " << offset;
+        EXPECT_LT(worstLater, 10) << "offset " << offset;
+        EXPECT_LT(mostHeldAway, 6) << "offset " << offset;
+    }
+}
+
+// A block let go while the device starts is a step in what it holds, and would tilt the start's
+// line by hundreds of ppm (a straight line fitted across a step of 5 ms in 29 s slopes by up to
+// 250 ppm): the line's thirds then disagree, and the middle of their drifts is taken, which the
+// step does not move. The rate still settles at the devices' ratio, and the block is made up.
+TEST(HeldSoundFollowerTest, ABlockLetGoWhileTheDeviceStartsDoesNotTiltTheRatio) {
+    for (double offset : {0.0, 2e-4, -2e-4}) {
+        for (double lostAtMs : {5000.0, 15000.0, 25000.0}) {
+            HeldSoundFollower follower(SETTINGS);
+            DeviceLoop loop(offset, START_HELD_MS);
+            double worstLater = 0;
+            for (int block = 0; block < 600 * BLOCKS_A_SECOND; ++block) {
+                if (block * BLOCK_MS == lostAtMs) loop.Lose(BLOCK_MS);
+                double step = loop.Block(follower);
+                if (block >= 300 * BLOCKS_A_SECOND) worstLater = std::max(worstLater, PartsPerMillion(step, offset));
+            }
+            EXPECT_LT(worstLater, 20) << "offset " << offset << ", lost at " << lostAtMs << " ms";
+            EXPECT_LT(std::fabs(loop.HeldMs() - START_HELD_MS), SETTINGS.steadyBandMs)
+                << "offset " << offset << ", lost at " << lostAtMs << " ms";
+        }
     }
 }
 
 // A device that runs short skips ahead (a gap, and the delay that much longer): the delay it
 // should have is raised a step and kept there, so that the next late block does not break the
 // sound again; after a clean stretch it is eased back down, at a pace that moves the pitch by
-// a tenth of a per mille, and the device is back where it started within a minute of that.
+// 10 ppm, and the device is back where it started within a minute of that.
 TEST(HeldSoundFollowerTest, RunningShortRaisesTheDelayAStepUntilACleanStretchEasesItBack) {
     HeldSoundFollower follower(SETTINGS);
     DeviceLoop loop(5e-6, START_HELD_MS);
@@ -243,7 +295,8 @@ TEST(HeldSoundFollowerTest, RunningShortRaisesTheDelayAStepUntilACleanStretchEas
         mostAway = std::max(mostAway, std::fabs(loop.HeldMs() - START_HELD_MS - SETTINGS.raiseStepMs));
     }
     EXPECT_LT(mostAway, 1) << "the raised delay was not kept";
-    for (int block = 0; block < 60 * BLOCKS_A_SECOND; ++block) loop.Block(follower);
+    const double easingMs = SETTINGS.raiseStepMs / SETTINGS.lowerPerSecond * 1000;
+    for (int block = 0; block < (easingMs + 60000) / BLOCK_MS; ++block) loop.Block(follower);
     EXPECT_EQ(follower.RaisedMs(), 0);
     EXPECT_LT(std::fabs(loop.HeldMs() - START_HELD_MS), 1);
 }
@@ -359,6 +412,23 @@ TEST(HeldSoundFollowerTest, TheStartsDelayOverWhatItShouldBeIsOfferedOnceAtTheSt
         follower.Step(c.heldMs - c.excessMs, SETTINGS.delayMs + 20, BLOCK_MS);
         EXPECT_EQ(follower.ExcessMs(BLOCK_MS, BLOCK_MS), 0);
     }
+}
+
+// The start's cut comes before the readings settle, and what is over is reckoned from where they
+// settle after it: the rate does not move for what was cut. (Taken off the smoothed change as
+// well, it ran the rate to its pace bound for ten seconds at every start.)
+TEST(HeldSoundFollowerTest, TheStartsCutLeavesTheRateStill) {
+    const double overMs = 20;
+    HeldSoundFollower follower = AtTheStart(LEAST_MS + overMs, SETTINGS.delayMs + overMs);
+    double cutMs = follower.ExcessMs(BLOCK_MS, BLOCK_MS);
+    ASSERT_NEAR(cutMs, overMs, 1e-9);
+    follower.Cut(cutMs);
+    double mostMoved = 0;
+    for (double ms = 0; ms < 20000; ms += BLOCK_MS) {
+        double step = follower.Step(LEAST_MS, SETTINGS.delayMs, BLOCK_MS);
+        mostMoved = std::max(mostMoved, std::fabs(step - 1) * 1e6);
+    }
+    EXPECT_LT(mostMoved, 1) << "ppm";
 }
 
 // Until the server says what it has taken, how far ahead of it the device writes is not known,
