@@ -67,6 +67,9 @@ RateResults MeasureAtRate(const FidelityOptions& options, int rate, const std::s
     setup.taking = options.taking;
     setup.track.rate = rate;
     setup.track.toneSeconds = options.toneSeconds;
+    // Silence ahead of the tones rather than a late player: a player that starts on the feed
+    // while the program runs upsets the microphone's stream, and the speakers ran short then.
+    setup.track.leadSeconds = options.settleSeconds;
     if (rate < 48000) setup.track.tonesHz.back() = 15000.3;
     setup.workDirectory = work;
     setup.trackPath = work + "/tones-" + std::to_string(rate) + ".wav";
@@ -122,8 +125,10 @@ int RunBench(const FidelityOptions& options) {
               << (options.pipeWire ? "a private PipeWire with WirePlumber and pipewire-pulse, recorded inside its graph\n"
                                    : "private PulseAudio servers, each with its devices at one rate; the speakers' monitor "
                                      "taken by " + TakingName(options.taking) + "\n")
-              << (options.speakersBusy ? "another client playing silence into the speakers throughout\n\n"
-                                       : "nothing else on the speakers\n\n");
+              << (options.speakersBusy ? "another client playing silence into the speakers throughout\n"
+                                       : "nothing else on the speakers\n")
+              << (options.settleSeconds > 0 ? "the tones from " + Fixed(options.settleSeconds, 0) + " s after each tool's start\n\n"
+                                            : "the tones from each tool's start\n\n");
     bool held = true;
     for (int rate : options.rates) {
         RateResults results = MeasureAtRate(options, rate, work);

@@ -6,14 +6,17 @@
 #include "server_option.h"
 
 const char kFidelityUsage[] =
-    "usage: fidelity-bench --program PATH [--seconds S] [--rates R,...] [--starts N] [--runs N] [--speakers-busy]\n"
-    "                      [--keep DIR] [--no-peers] [--server pulseaudio|pipewire] [--taking WAY]\n"
+    "usage: fidelity-bench --program PATH [--seconds S] [--rates R,...] [--starts N] [--runs N] [--settle S]\n"
+    "                      [--speakers-busy] [--keep DIR] [--no-peers] [--server pulseaudio|pipewire]\n"
+    "                      [--taking WAY]\n"
     "  --program PATH  the built audio-passthrough to measure\n"
     "  --seconds S     how long each tone plays (default 5; the pitch is read from 2 s after the start)\n"
     "  --rates R,...   the devices' rates, one server each (default 48000,44100)\n"
     "  --starts N      starts with a tone already in the microphone (default 20)\n"
     "  --runs N        the program's runs of the tones, each a new start (default 1); each tone's least\n"
     "                  median and least window over them are given\n"
+    "  --settle S      the tones begin S s after each tool starts (default 0: with it), so that what is\n"
+    "                  measured is the sound once the start is over\n"
     "  --speakers-busy another client plays silence into the speakers throughout, as on a desktop\n"
     "  --keep DIR      keep the recordings and logs in DIR\n"
     "  --no-peers      measure the program alone (quick runs while tuning)\n"
@@ -62,6 +65,12 @@ std::optional<FidelityOptions> ParseFidelityOptions(int argc, char** argv, std::
             options.toneSeconds = std::strtod(value.c_str(), &end);
             if (*end || options.toneSeconds < 0.5) {
                 *error = "--seconds needs a number of at least 0.5";
+                return std::nullopt;
+            }
+        } else if (word == "--settle") {
+            options.settleSeconds = std::strtod(value.c_str(), &end);
+            if (*end || options.settleSeconds < 0) {
+                *error = "--settle needs a number of seconds";
                 return std::nullopt;
             }
         } else if (word == "--taking") {

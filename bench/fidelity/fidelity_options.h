@@ -13,6 +13,7 @@ struct FidelityOptions {
     std::vector<int> rates{48000, 44100};
     int starts = 20;
     int runs = 1;  // the program's runs of the tones, each a new start
+    double settleSeconds = 0;  // the tones begin this long after each tool starts
     bool speakersBusy = false;  // another client plays silence into the speakers throughout
     std::optional<std::string> keepDirectory;  // where recordings and logs stay
     bool peers = true;

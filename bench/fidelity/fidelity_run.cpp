@@ -107,6 +107,7 @@ StartsFigures MeasureStarts(MeasuredTool& tool, const FidelitySetup& setup, int 
     StartsFigures figures;
     figures.name = tool.Name();
     ToneTrackShape steady = setup.track;
+    steady.leadSeconds = 0;
     steady.tonesHz = {setup.track.tonesHz.front()};
     steady.gapSeconds = 0;
     steady.toneSeconds = kToneBeforeStart + kToneSecondsPerStart * count;

@@ -12,7 +12,7 @@ constexpr double kLongestRise = 0.005;
 }  // namespace
 
 std::vector<int16_t> MakeToneTrack(const ToneTrackShape& shape) {
-    std::vector<int16_t> samples;
+    std::vector<int16_t> samples(static_cast<size_t>(std::llround(shape.leadSeconds * shape.rate)), 0);
     size_t gap = static_cast<size_t>(std::llround(shape.gapSeconds * shape.rate));
     size_t tone = static_cast<size_t>(std::llround(shape.toneSeconds * shape.rate));
     for (double hz : shape.tonesHz) {
@@ -25,7 +25,7 @@ std::vector<int16_t> MakeToneTrack(const ToneTrackShape& shape) {
 }
 
 double ToneTrackSeconds(const ToneTrackShape& shape) {
-    return static_cast<double>(shape.tonesHz.size()) * (shape.gapSeconds + shape.toneSeconds);
+    return shape.leadSeconds + static_cast<double>(shape.tonesHz.size()) * (shape.gapSeconds + shape.toneSeconds);
 }
 
 std::optional<double> ToneOnset(const PcmAudio& audio, int channel, double from, double level, double quietSeconds) {

@@ -17,6 +17,8 @@ struct ToneTrackShape {
     // Longer than any measured tool's delay, so that each tone comes out of quiet.
     double gapSeconds = 0.3;
     double level = 0.5012;  // -6 dBFS
+    // Silence ahead of the first tone's gap: the tones begin that long after the player starts.
+    double leadSeconds = 0;
 };
 
 std::vector<int16_t> MakeToneTrack(const ToneTrackShape& shape);

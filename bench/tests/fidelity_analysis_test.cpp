@@ -99,6 +99,27 @@ TEST(AnalyseTonesTest, MeasuresEachTonesPitchAndLevelAgainstTheMicrophone) {
     EXPECT_LT(tones[0].windows.front().seconds, input.toolStart + kPitchAfterStart);
 }
 
+// Tones after a lead of silence are found where they begin, the lead counted in the track's length.
+TEST(AnalyseTonesTest, FindsTheTonesAfterALeadOfSilence) {
+    ToneTrackShape shape;
+    shape.toneSeconds = 1;
+    shape.tonesHz = {1000, 5000};
+    shape.leadSeconds = 3;
+    std::vector<int16_t> track = MakeToneTrack(shape);
+    EXPECT_EQ(track.size(), static_cast<size_t>(std::llround(ToneTrackSeconds(shape) * shape.rate)));
+    SteadyInput input;
+    input.track = shape;
+    std::vector<ToneFigures> tones = AnalyseTones(TwoChannels(track, track, shape.rate), input);
+    ASSERT_EQ(tones.size(), 2u);
+    for (const ToneFigures& tone : tones) {
+        SCOPED_TRACE(tone.hz);
+        ASSERT_FALSE(tone.windows.empty());
+        EXPECT_GT(tone.windows.front().seconds, shape.leadSeconds);
+        ASSERT_TRUE(tone.sinadDb);
+        EXPECT_GT(tone.sinadDb->min, 85);
+    }
+}
+
 TEST(AnalyseTonesTest, AToneThatNeverReachesTheSpeakersHasNoWindows) {
     ToneTrackShape shape;
     shape.toneSeconds = 1;
