@@ -143,7 +143,6 @@ std::optional<double> HeldSoundFollower::StartRatio() const {
     return slopes[1];
 }
 
-
 // While the device starts, and on to the ratio its start gave: the rate moves faster then, and
 // takes what is held far from where it settled back faster.
 bool HeldSoundFollower::Starting() const { return sinceStartMs_ < settings_.learningMs || reachingStep_; }

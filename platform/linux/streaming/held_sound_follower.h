@@ -87,8 +87,8 @@ private:
     double learnedChange_ = 0;
     // While the device starts: the sound in hand as it would have been had the rate not moved, and
     // the line it drifts along, and that of each third of the start. At the start's end the line's
-    // slope is the devices' ratio (the middle third's where the thirds disagree), and where it is
-    // far from what the loop learned the rate goes there at the start's pace.
+    // slope is the devices' ratio (the middle of the thirds' slopes where they disagree), and
+    // where it is far from what the loop learned the rate goes there at the start's pace.
     double ownMs_ = 0;
     DriftLine inHandLine_;
     std::array<DriftLine, 3> thirdLines_;
